@@ -1,0 +1,45 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "app/headless.hpp"
+#include "app/single_instance.hpp"
+#include "ffb/force_loop.hpp"
+#include "ffb/wheel_sdl.hpp"
+#include "host/clock.hpp"
+#include "host/folders.hpp"
+#include "state/state.hpp"
+
+namespace {
+
+struct Folders {
+    std::filesystem::path APP_DIR;
+    std::filesystem::path BASE_DIR;
+    std::filesystem::path CONFIG_PATH;
+};
+
+void start_workers(ffb::State& state, const Folders& /*folders*/) {
+    std::thread([&state] {
+        auto wheel = ffb::make_sdl_wheel();
+        ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout);
+    }).detach();
+}
+
+}  // namespace
+
+int main() {
+    ffb::ensure_single_instance();
+
+    // Fixed once, never changed; they outlive every worker because the process ends with
+    // _Exit and never unwinds them.
+    static const Folders folders{ffb::executable_dir(), ffb::resource_dir(),
+                                 ffb::executable_dir() / "config.json"};
+    static ffb::State& state = *new ffb::State();
+
+    ffb::run_headless([] { start_workers(state, folders); });
+
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

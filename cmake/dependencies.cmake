@@ -1,0 +1,26 @@
+# Header-only libraries. For the mingw build they come from a staging folder that holds only
+# their own include folders (never the system's /usr/include).
+if(CMAKE_CROSSCOMPILING)
+    set(FFB_HEADER_STAGING "${CMAKE_BINARY_DIR}/staging/include")
+    foreach(dir nlohmann boost)
+        if(NOT EXISTS "${FFB_HEADER_STAGING}/${dir}")
+            file(MAKE_DIRECTORY "${FFB_HEADER_STAGING}")
+            file(CREATE_LINK "/usr/include/${dir}" "${FFB_HEADER_STAGING}/${dir}" SYMBOLIC)
+        endif()
+    endforeach()
+    add_library(ffb_headers INTERFACE)
+    target_include_directories(ffb_headers SYSTEM INTERFACE "${FFB_HEADER_STAGING}")
+else()
+    find_package(nlohmann_json 3 REQUIRED)
+    add_library(ffb_headers INTERFACE)
+    target_link_libraries(ffb_headers INTERFACE nlohmann_json::nlohmann_json)
+endif()
+
+find_package(SDL2 REQUIRED)
+if(TARGET SDL2::SDL2-static)
+    set(FFB_SDL2 SDL2::SDL2-static)
+else()
+    set(FFB_SDL2 SDL2::SDL2)
+endif()
+
+find_package(Threads REQUIRED)

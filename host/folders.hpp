@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+namespace ffb {
+
+// Folder of the running executable, resolved from the executable itself, not the working
+// directory.
+std::filesystem::path executable_dir();
+
+// Where the program's resources (dashboard.html) are found: beside the executable.
+std::filesystem::path resource_dir();
+
+// Per-user folder for the telemetry socket and the single-instance lock on Linux:
+// $XDG_RUNTIME_DIR, else /tmp/ffb_tray-<uid> created with mode 0700. Empty on failure.
+std::filesystem::path runtime_dir();
+
+}  // namespace ffb

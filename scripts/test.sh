@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test; any failure fails the whole run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+echo "== Linux"
+cmake --preset linux
+cmake --build --preset linux
+ctest --preset linux
+
+echo "== Linux, AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset linux-asan
+cmake --build --preset linux-asan
+ctest --preset linux-asan

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "ffb/force_model.hpp"
+#include "state/state.hpp"
+
+namespace ffb {
+namespace {
+
+constexpr double K_DEFAULT = 0.05475;
+constexpr double MIN_FORCE_DEFAULT = 0.0725;
+constexpr double K_VEL_DEFAULT = 0.0596;
+
+TEST(BaseSpring, FollowsTheWorkedTable) {
+    struct Case {
+        int pos;
+        std::int16_t level;
+    };
+    const PesoCoefficients peso = peso_from_pct(15);
+    for (const Case c : {Case{149, 0}, Case{150, 8}, Case{300, 2432}, Case{450, 4857},
+                         Case{16384, 5730}, Case{-32768, -6627}}) {
+        SCOPED_TRACE(c.pos);
+        double spring = 0.0;
+        if (!in_center_band(c.pos)) {
+            const double magnitude = spring_magnitude(c.pos, peso.K, peso.MIN_FORCE);
+            spring = c.pos > 0 ? magnitude : -magnitude;
+        }
+        EXPECT_EQ(level_from_force(spring), c.level);
+    }
+}
+
+TEST(BaseSpring, FloorRampsInBeyondTheBand) {
+    EXPECT_TRUE(in_center_band(-149));
+    EXPECT_FALSE(in_center_band(-150));
+    EXPECT_NEAR(spring_magnitude(150, K_DEFAULT, MIN_FORCE_DEFAULT), K_DEFAULT * 150 / 32768.0,
+                1e-15);
+    EXPECT_NEAR(spring_magnitude(300, K_DEFAULT, MIN_FORCE_DEFAULT),
+                0.5 * (0.075 + MIN_FORCE_DEFAULT) + K_DEFAULT * 300 / 32768.0, 1e-15);
+    EXPECT_NEAR(spring_magnitude(-32768, K_DEFAULT, MIN_FORCE_DEFAULT),
+                0.075 + MIN_FORCE_DEFAULT + K_DEFAULT, 1e-15);
+}
+
+TEST(Damper, OpposesTheMotionAndSaturatesAtVelNorm) {
+    EXPECT_NEAR(damping_force(100, K_VEL_DEFAULT), -0.0596 * 100 / 1500, 1e-15);
+    EXPECT_NEAR(damping_force(100, K_VEL_DEFAULT), -0.00397, 1e-5);
+    EXPECT_NEAR(damping_force(-750, K_VEL_DEFAULT), 0.0298, 1e-15);
+    EXPECT_EQ(damping_force(1500, K_VEL_DEFAULT), -K_VEL_DEFAULT);
+    EXPECT_EQ(damping_force(65535, K_VEL_DEFAULT), -K_VEL_DEFAULT);
+    EXPECT_EQ(damping_force(-65535, K_VEL_DEFAULT), K_VEL_DEFAULT);
+    EXPECT_EQ(damping_force(0, K_VEL_DEFAULT), 0.0);
+}
+
+TEST(LevelFromForce, TruncatesTowardZeroAndStaysInRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double force;
+        std::int16_t level;
+    };
+    for (const Case c :
+         {Case{0.5, 16383}, Case{-0.5, -16383}, Case{1.0, 32767}, Case{-1.0, -32767},
+          Case{1.7, 32767}, Case{-7.2, -32767}, Case{0.99 / 32767, 0}, Case{-0.99 / 32767, 0},
+          Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{inf, 0}, Case{-inf, 0}}) {
+        SCOPED_TRACE(c.force);
+        EXPECT_EQ(level_from_force(c.force), c.level);
+    }
+}
+
+}  // namespace
+}  // namespace ffb
