@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "ffb/force_model.hpp"
+#include "ffb/self_test.hpp"
+#include "ffb/telemetry_effects.hpp"
 
 namespace ffb {
 
@@ -18,31 +20,57 @@ bool ffb_start(FfbWorker& worker, std::ostream& out) {
     worker.effect_id = wheel.new_effect();
     wheel.set_gain(60);
     wheel.run_effect(worker.effect_id);
+    self_test(wheel, worker.effect_id, wheel.query(), worker.clock);
     worker.last_pos = 0;
+    // Its reference values are those after the sweep.
+    worker.event_detector.emplace(worker.state, worker.clock);
     return true;
 }
 
-double compute_force(State& state, Clock& /*clock*/, int pos, int velocity) {
+double force_sum(State& state, Clock& clock, EventDetector& event_detector, int pos, int velocity) {
+    // The tip vibration needs the tipping risk even when no spring is computed.
+    const double ratio = mass_ratio(state);
+    const bool tip_risk = is_tip_risk(state, ratio);
+
     double spring_force = 0.0;
     if (!in_center_band(pos)) {
-        const double magnitude = spring_magnitude(pos, state.K.load(), state.MIN_FORCE.load());
+        double magnitude = spring_magnitude(pos, state.K.load(), state.MIN_FORCE.load());
+        magnitude = apply_magnitude_factors(state, magnitude, tip_risk);
         spring_force = pos > 0 ? magnitude : -magnitude;
     }
     spring_force += damping_force(velocity, state.K_VEL.load());
-    const double sum = spring_force;
+
+    const double vib_force = rpm_vibration(state, clock);
+    const double idle_vib_force = idle_vibration(state, clock);
+    const double stuck_vib_force = stuck_vibration(state, clock);
+    const double tip_vib_force = tip_vibration(tip_risk, clock);
+    const double field_vib_force = field_vibration(state, clock);
+    const double event_force = event_detector.tick();
+
+    return spring_force + vib_force + idle_vib_force + stuck_vib_force + tip_vib_force +
+           field_vib_force + event_force;
+}
+
+double force_from_sum(double sum) {
     // Telemetry and coefficients are not screened; a non-finite sum holds the wheel at rest.
     if (!std::isfinite(sum))
         return 0.0;
     return std::clamp(sum, -1.0, 1.0);
 }
 
+double compute_force(State& state, Clock& clock, EventDetector& event_detector, int pos,
+                     int velocity) {
+    return force_from_sum(force_sum(state, clock, event_detector, pos, velocity));
+}
+
 void ffb_tick(FfbWorker& worker) {
     const int pos = worker.wheel.read_axis();
     const int velocity = pos - worker.last_pos;
     worker.last_pos = pos;
-    const double force = worker.state.enabled.load()
-                             ? compute_force(worker.state, worker.clock, pos, velocity)
-                             : 0.0;
+    const double force =
+        worker.state.enabled.load()
+            ? compute_force(worker.state, worker.clock, *worker.event_detector, pos, velocity)
+            : 0.0;
     worker.wheel.update_level(worker.effect_id, level_from_force(force));
 }
 

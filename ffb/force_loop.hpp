@@ -1,7 +1,9 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 
+#include "ffb/event_detector.hpp"
 #include "ffb/wheel.hpp"
 #include "host/clock.hpp"
 #include "state/state.hpp"
@@ -15,14 +17,23 @@ struct FfbWorker {
     Clock& clock;
     int effect_id = 0;
     int last_pos = 0;
+    std::optional<EventDetector> event_detector{};  // made after the start-up sweep
 };
 
-// Wheel search and effect set-up. Writes the no-wheel line to `out` and returns false when no
-// wheel qualifies.
+// Wheel search, effect set-up, the start-up sweep and the event detector. Writes the no-wheel
+// line to `out` and returns false when no wheel qualifies.
 bool ffb_start(FfbWorker& worker, std::ostream& out);
 
-// The force of one enabled tick for a position and velocity, from the keys of `state`.
-double compute_force(State& state, Clock& clock, int pos, int velocity);
+// The unclamped sum of every term of one enabled tick for a position and velocity, reading the
+// keys of `state` at their points of use. Ticks the event detector once.
+double force_sum(State& state, Clock& clock, EventDetector& event_detector, int pos, int velocity);
+
+// The force that the wheel receives for a sum: clamped to [-1, 1], and 0 when not finite.
+double force_from_sum(double sum);
+
+// The force of one enabled tick.
+double compute_force(State& state, Clock& clock, EventDetector& event_detector, int pos,
+                     int velocity);
 
 // One tick: read the axis, compute the force (0 while disabled), write the level.
 void ffb_tick(FfbWorker& worker);

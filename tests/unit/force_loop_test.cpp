@@ -46,7 +46,7 @@ TEST(FfbStart, WithoutAWheelWritesTheOneLineAndStops) {
     EXPECT_TRUE(wheel.updates.empty());
 }
 
-TEST(FfbStart, RunsOneEndlessEffectAtGainSixty) {
+TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
     FakeWheel wheel;
     State state;
     FakeClock clock;
@@ -55,14 +55,20 @@ TEST(FfbStart, RunsOneEndlessEffectAtGainSixty) {
     ASSERT_TRUE(ffb_start(worker, out));
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(wheel.calls, (Calls{"init", "count", "open_joystick 0", "open_haptic", "query",
-                                  "new_effect", "set_gain 60", "run_effect 7"}));
+                                  "new_effect", "set_gain 60", "run_effect 7", "query"}));
     EXPECT_EQ(worker.effect_id, 7);
     EXPECT_EQ(worker.last_pos, 0);
+    EXPECT_EQ(wheel.updates.size(), 41u);
+    ASSERT_TRUE(worker.event_detector);
+    EXPECT_EQ(worker.event_detector->prev_time, clock.time);  // after the sweep
 }
 
 class FfbTick : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(ffb_start(worker, out)); }
+    void SetUp() override {
+        ASSERT_TRUE(ffb_start(worker, out));
+        wheel.updates.clear();  // the sweep's
+    }
 
     std::int16_t tick_at(std::int16_t pos) {
         wheel.position = pos;

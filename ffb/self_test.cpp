@@ -1,0 +1,29 @@
+#include "ffb/self_test.hpp"
+
+namespace ffb {
+
+DirectionForm direction_form_for(unsigned /*haptic_caps*/) {
+    return CARTESIAN_FORM;
+}
+
+void _ramp_to(Wheel& wheel, int effect_id, Clock& clock, DirectionType type, std::int32_t direction,
+              int target_level) {
+    for (int step = 1; step <= SELF_TEST_RAMP_STEPS; ++step) {
+        const auto level = static_cast<std::int16_t>(static_cast<double>(target_level) * step /
+                                                     SELF_TEST_RAMP_STEPS);
+        wheel.update_direction(effect_id, type, direction, level);
+        clock.sleep(SELF_TEST_RAMP_TIME / SELF_TEST_RAMP_STEPS);
+    }
+}
+
+void self_test(Wheel& wheel, int effect_id, unsigned haptic_caps, Clock& clock) {
+    const DirectionForm form = direction_form_for(haptic_caps);
+    // The second ramp turns the direction over and drops to its first level in one update.
+    _ramp_to(wheel, effect_id, clock, form.type, form.left, SELF_TEST_LEVEL);
+    clock.sleep(SELF_TEST_HOLD_S);
+    _ramp_to(wheel, effect_id, clock, form.type, form.right, SELF_TEST_LEVEL);
+    clock.sleep(SELF_TEST_HOLD_S);
+    wheel.update_direction(effect_id, DirectionType::cartesian, 1, 0);
+}
+
+}  // namespace ffb
