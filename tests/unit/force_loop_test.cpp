@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <sstream>
 
 #include "fakes/fake_clock.hpp"
@@ -49,6 +52,7 @@ TEST(FfbStart, WithoutAWheelWritesTheOneLineAndStops) {
 TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
     FakeWheel wheel;
     State state;
+    state.enabled.store(false);  // the sweep runs all the same
     FakeClock clock;
     FfbWorker worker{state, wheel, clock};
     std::ostringstream out;
@@ -130,6 +134,167 @@ TEST_F(FfbTick, TheSumIsClampedToFullLevel) {
     state.K.store(10.0);
     EXPECT_EQ(tick_at(32767), 32767);
     EXPECT_EQ(tick_at(-32768), -32767);
+}
+
+TEST_F(FfbTick, InsideTheBandTheTipVibrationStillActs) {
+    state.mass.store(1000.0);
+    state.total_mass.store(1500.0);
+    state.pitch.store(-8.0);
+    clock.time = 1000.0625;  // the 4 Hz sine at its peak
+    EXPECT_EQ(tick_at(0), level_from_force(0.015));
+    EXPECT_EQ(tick_at(0), 491);
+}
+
+TEST_F(FfbTick, DisabledTicksLeaveTheDetectorAndTheStuckTimerAlone) {
+    const EventDetector before = *worker.event_detector;
+    state.enabled.store(false);
+    state.engine_started.store(false);
+    state.gear.store(2);
+    state.wheel_slip.store(0.9);
+    state.speed.store(30.0);
+    for (int i = 0; i < 3; ++i) {
+        clock.time += 0.5;
+        EXPECT_EQ(tick_at(0), 0);
+    }
+    const EventDetector& detector = *worker.event_detector;
+    EXPECT_EQ(detector.prev_engine_started, before.prev_engine_started);
+    EXPECT_EQ(detector.prev_gear, before.prev_gear);
+    EXPECT_EQ(detector.prev_speed, before.prev_speed);
+    EXPECT_EQ(detector.prev_time, before.prev_time);
+    EXPECT_TRUE(detector.active_jolts().empty());
+    EXPECT_EQ(state.stuck_since.load(), std::nullopt);
+
+    state.enabled.store(true);
+    tick_at(0);
+    EXPECT_EQ(detector.active_jolts().size(), 2u);  // engine off, gear shift
+    EXPECT_EQ(detector.prev_time, clock.time);
+    EXPECT_EQ(state.stuck_since.load(), clock.time);
+}
+
+// Every term at once, for one telemetry state, position and time, worked out by hand.
+TEST(FfbTickWorked, LevelOfATippingTractorBrakingOnAField) {
+    FakeWheel wheel;
+    State state;
+    FakeClock clock(0.0);
+    state.speed.store(10.0);
+    state.rpm.store(1200.0);  // 14 Hz at 0.0125
+    state.pitch.store(-9.0);  // pitch factor 0.7, less 0.3 for the tipping risk
+    state.mass.store(10000.0);
+    state.total_mass.store(16000.0);  // mass ratio 0.6
+    state.wheel_slip.store(0.5);
+    state.stuck_since.store(2.0);
+    state.is_on_field.store(true);
+    state.gear.store(3);
+    FfbWorker worker{state, wheel, clock};
+    std::ostringstream out;
+    ASSERT_TRUE(ffb_start(worker, out));
+    wheel.positions = {16000, 16384};
+    clock.time = 3.0;
+    ffb_tick(worker);
+
+    clock.time = 3.125;
+    state.speed.store(9.5);  // -4 per second
+    ffb_tick(worker);
+    // spring     0.174875 x 1.114 (speed 9.5) x 0.4 (pitch)     = +0.0779243
+    // damper     -0.0596 x 384 / 1500                           = -0.0152576
+    // rpm        sin(2 pi 14 t) = -1, x 0.0125                  = -0.0125
+    // idle       -1 x 0.02 x (1 - 9.5 / 15)                     = -0.0073333
+    // stuck      sin(2 pi 9 t) = 0.7071, x 0.05                 = +0.0353553
+    // tip        sin(2 pi 4 t) = 0                              =  0
+    // field      (0.7071 + 0.7071) x 0.5 x 0.02                 = +0.0141421
+    // bias       -4 x 0.02 x 5 / 100                            = -0.004
+    // engine brake  sin(2 pi 6 t) = -1, x 0.05 x 5 / 100        = -0.0025
+    // sum 0.0858308, level 2812
+    EXPECT_EQ(wheel.last_level(), 2812);
+}
+
+TEST(FfbTickNonFinite, ATelemetryValueThatPoisonsTheSumHoldsTheWheelAtRest) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double speed, rpm;
+        std::int16_t pos;
+    };
+    for (const Case& c : {Case{std::nan(""), 0.0, 20000}, Case{-inf, 0.0, 20000},
+                          Case{-inf, 800.0, 0}, Case{0.0, 800.0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.speed << " " << c.rpm << " " << c.pos);
+        FakeWheel wheel;
+        State state;
+        FakeClock clock(0.01);
+        FfbWorker worker{state, wheel, clock};
+        std::ostringstream out;
+        ASSERT_TRUE(ffb_start(worker, out));
+        state.speed.store(c.speed);
+        state.rpm.store(c.rpm);
+        wheel.positions = {c.pos, c.pos};
+        ffb_tick(worker);
+        ffb_tick(worker);
+        if (std::isfinite(c.speed))
+            EXPECT_NE(wheel.last_level(), 0);  // the idle vibration alone
+        else
+            EXPECT_EQ(wheel.last_level(), 0);
+    }
+}
+
+// Random telemetry, extremes included: whatever arrives, the level stays in range, and a sum
+// that is not a number holds the wheel at rest.
+TEST(ForceProperty, LevelStaysInRangeOverRandomTelemetry) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double extremes[] = {std::nan(""), inf,  -inf, 1e308,  -1e308, 0.0,
+                               -1.0,         1e-9, 50.0, 2400.0, -15.0};
+    std::mt19937_64 random(20261215);
+    auto real = [&] {
+        if (random() % 3 == 0)
+            return extremes[random() % std::size(extremes)];
+        return std::uniform_real_distribution<double>(-100.0, 3000.0)(random);
+    };
+    auto flag = [&] { return random() % 2 == 0; };
+
+    State state;
+    FakeClock clock;
+    EventDetector detector(state, clock);
+    int last_pos = 0;
+    int non_finite = 0;
+    int saturated = 0;
+    for (int tick = 0; tick < 20000; ++tick) {
+        state.speed.store(real());
+        state.rpm.store(real());
+        state.pitch.store(real());
+        state.wheel_slip.store(real());
+        state.mass.store(real());
+        state.total_mass.store(real());
+        if (tick % 50 == 0) {
+            state.K.store(real());
+            state.MIN_FORCE.store(real());
+            state.K_VEL.store(real());
+        }
+        state.engine_started.store(flag());
+        state.is_on_field.store(flag());
+        state.handbrake.store(flag());
+        state.gear.store(static_cast<std::int64_t>(random() % 5) - 1);
+        state.implement_count.store(static_cast<std::int64_t>(random() % 4));
+        for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+            (state.*key.cell).store(flag());
+        for (const SliderKey& key : EVENT_INTENSITY_KEYS)
+            (state.*key.cell).store(static_cast<int>(random() % 101));
+        const int step = static_cast<int>(random() % 100);
+        clock.time += step == 0 ? -3600.0 : step == 1 ? 1e6 : 0.008;
+
+        const int pos = static_cast<int>(random() % 65536) - 32768;
+        const double sum = force_sum(state, clock, detector, pos, pos - last_pos);
+        last_pos = pos;
+        const std::int16_t level = level_from_force(force_from_sum(sum));
+        ASSERT_GE(level, -32767);
+        ASSERT_LE(level, 32767);
+        if (!std::isfinite(sum)) {
+            ASSERT_EQ(level, 0) << sum;
+            ++non_finite;
+        } else if (std::abs(level) == 32767) {
+            ++saturated;
+        }
+    }
+    // The draw reached both the poisoned and the clamped sums.
+    EXPECT_GT(non_finite, 0);
+    EXPECT_GT(saturated, 0);
 }
 
 }  // namespace

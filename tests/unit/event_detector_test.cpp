@@ -1,0 +1,239 @@
+#include "ffb/event_detector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "fakes/fake_clock.hpp"
+
+namespace ffb {
+namespace {
+
+using testing::FakeClock;
+
+double scaled(const JoltTriple& jolt, int intensity_pct) {
+    return jolt.amplitude * intensity_pct / 100.0;
+}
+
+std::vector<double> amplitudes(const EventDetector& detector) {
+    std::vector<double> result;
+    for (const Jolt& jolt : detector.active_jolts())
+        result.push_back(jolt.amplitude);
+    return result;
+}
+
+TEST(Jolts, EngineStartKicksInItsOwnTickAndFadesOutIn350Ms) {
+    State state;
+    FakeClock clock(0.0);
+    state.engine_started.store(false);
+    EventDetector detector(state, clock);
+
+    state.engine_started.store(true);
+    EXPECT_NEAR(detector.tick(), 0.055, 1e-15);
+    ASSERT_EQ(detector.active_jolts().size(), 1u);
+    const Jolt& jolt = detector.active_jolts()[0];
+    EXPECT_EQ(jolt.start, 0.0);
+    EXPECT_EQ(jolt.freq, 16.0);
+    EXPECT_EQ(jolt.duration, 0.35);
+
+    clock.time = 0.175;  // half way: half the amplitude, cosine of 2.8 turns
+    EXPECT_NEAR(detector.tick(), 0.055 * 0.5 * std::cos(2 * std::numbers::pi * 0.8), 1e-12);
+    clock.time = 0.35;
+    EXPECT_EQ(detector.tick(), 0.0);
+    EXPECT_TRUE(detector.active_jolts().empty());
+}
+
+TEST(Jolts, IntensityIsFixedWhenQueuedAndZeroQueuesNothing) {
+    State state;
+    FakeClock clock(0.0);
+    EventDetector detector(state, clock);
+    detector.add_jolt(JOLT_GEAR_SHIFT, 0);
+    detector.add_jolt(JOLT_GEAR_SHIFT, -5);
+    EXPECT_TRUE(detector.active_jolts().empty());
+
+    state.ev_engate.store(0);
+    state.implement_count.store(1);
+    EXPECT_EQ(detector.tick(), 0.0);
+    EXPECT_TRUE(detector.active_jolts().empty());
+
+    state.ev_marcha.store(50);
+    state.gear.store(2);
+    EXPECT_NEAR(detector.tick(), 0.11, 1e-15);
+    state.ev_marcha.store(100);
+    EXPECT_NEAR(detector.tick(), 0.11, 1e-15);  // same instant, same jolt
+}
+
+TEST(Jolts, AClockSetBackNeverGrowsAJoltAndItStillEnds) {
+    State state;
+    FakeClock clock(100.0);
+    EventDetector detector(state, clock);
+    detector.add_jolt(JOLT_ENGINE_ON, 100);
+
+    clock.time = 40.0;  // an hour's worth would hold just as briefly
+    EXPECT_DOUBLE_EQ(detector.compute_jolt_force(clock.time), 0.55);
+    EXPECT_LT(std::abs(detector.compute_jolt_force(40.1)), 0.55);
+    EXPECT_EQ(detector.compute_jolt_force(40.35), 0.0);
+    EXPECT_TRUE(detector.active_jolts().empty());
+}
+
+TEST(Jolts, OverlappingJoltsAddAndFinishedOnesAreDroppedInOrder) {
+    State state;
+    FakeClock clock(0.0);
+    EventDetector detector(state, clock);
+    detector.add_jolt(JOLT_GEAR_SHIFT, 100);  // 0.12 s
+    clock.time = 0.0625;
+    detector.add_jolt(JOLT_IMPLEMENT_DETACH, 100);  // 0.2 s
+    detector.add_jolt(JOLT_HARD_BRAKE, 100);        // 0.3 s
+    const double pi = std::numbers::pi;
+    EXPECT_NEAR(detector.compute_jolt_force(0.0625),
+                0.22 * (1 - 0.0625 / 0.12) * std::cos(2 * pi * 35 * 0.0625) + 0.3 + 0.5, 1e-12);
+    EXPECT_NEAR(detector.compute_jolt_force(0.3),
+                0.5 * (1 - 0.2375 / 0.3) * std::cos(2 * pi * 9 * 0.2375), 1e-12);
+    EXPECT_EQ(amplitudes(detector), std::vector<double>{0.5});
+}
+
+class Detector : public ::testing::Test {
+  protected:
+    // Driving in gear 3 at speed 10 with the engine pulling, when the detector is made.
+    static const State& driving(State& state) {
+        state.speed.store(10.0);
+        state.gear.store(3);
+        state.rpm.store(1500.0);
+        state.implement_count.store(2);
+        state.ev_aceleracao.store(40);
+        state.ev_desaceleracao.store(20);
+        state.ev_frenagem.store(60);
+        state.ev_freio_motor.store(80);
+        return state;
+    }
+
+    double tick_after(double dt) {
+        clock.time += dt;
+        return detector.tick();
+    }
+
+    // A tick at speed 10 on a whole second, then one 1/8 s later at `speed`, when the 6 Hz
+    // engine-brake sine is at its trough. Jolts from before are cleared.
+    double brake_to(double speed) {
+        state.speed.store(10.0);
+        clock.time = std::floor(clock.time) + 1.0;
+        detector.tick();
+        detector.compute_jolt_force(clock.time + 1.0);
+        state.speed.store(speed);
+        return tick_after(0.125);
+    }
+
+    State state;
+    FakeClock clock{100.0};
+    EventDetector detector{driving(state), clock};
+};
+
+TEST_F(Detector, AccelerationBoundaries) {
+    struct Case {
+        double speed;  // after 1/8 s
+        double accel;
+        bool hard_brake;
+        double bias;
+        bool engine_brake;
+    };
+    for (const Case& c : {
+             Case{9.0, -8.0, true, -0.16 * 0.2, true},
+             Case{8.875, -9.0, true, -0.18 * 0.2, false},
+             Case{9.8125, -1.5, false, -0.03 * 0.2, true},
+             Case{9.875, -1.0, false, -0.02 * 0.2, false},
+             Case{9.87625, -0.99, false, 0.0, false},
+             Case{12.5, 20.0, false, 0.25 * 0.4, false},
+             Case{8.4375, -12.5, true, -0.25 * 0.2, false},
+             Case{0.0, -80.0, true, -0.25 * 0.2, false},
+         }) {
+        SCOPED_TRACE(c.accel);
+        const double force = brake_to(c.speed);
+        EXPECT_EQ(amplitudes(detector), c.hard_brake
+                                            ? std::vector<double>{scaled(JOLT_HARD_BRAKE, 60)}
+                                            : std::vector<double>{});
+        const double expected =
+            (c.hard_brake ? 0.3 : 0.0) + c.bias + (c.engine_brake ? -0.05 * 0.8 : 0.0);
+        EXPECT_NEAR(force, expected, 1e-12);
+    }
+}
+
+TEST_F(Detector, EngineBrakeNeedsAGearRevsAndNoHandbrake) {
+    struct Case {
+        std::int64_t gear;
+        double rpm;
+        bool handbrake;
+        bool vibrates;
+    };
+    for (const Case& c : {Case{3, 1500.0, false, true}, Case{0, 1500.0, false, false},
+                          Case{-1, 1500.0, false, true}, Case{3, 400.0, false, false},
+                          Case{3, 1500.0, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.gear << " " << c.rpm << " " << c.handbrake);
+        state.ev_marcha.store(0);
+        state.gear.store(c.gear);
+        state.rpm.store(c.rpm);
+        state.handbrake.store(c.handbrake);
+        // -4 per second
+        EXPECT_NEAR(brake_to(9.5), -0.08 * 0.2 + (c.vibrates ? -0.05 * 0.8 : 0.0), 1e-12);
+    }
+}
+
+TEST_F(Detector, GearAndImplementChangesBetweenTicks) {
+    state.gear.store(4);
+    state.gear.store(3);  // there and back before the tick saw it
+    state.implement_count.store(0);
+    state.implement_count.store(2);
+    tick_after(0.125);
+    EXPECT_TRUE(detector.active_jolts().empty());
+
+    state.implement_count.store(0);
+    state.implement_count.store(2);
+    state.implement_count.store(4);  // 2 to 4: one attach
+    state.gear.store(0);             // into neutral counts
+    tick_after(0.125);
+    const double shift = scaled(JOLT_GEAR_SHIFT, 5);
+    const double attach = scaled(JOLT_IMPLEMENT_ATTACH, 25);
+    EXPECT_EQ(amplitudes(detector), (std::vector<double>{shift, attach}));
+
+    state.implement_count.store(3);
+    state.gear.store(-1);
+    tick_after(0.125);
+    // the first shift's 0.12 s are over
+    EXPECT_EQ(amplitudes(detector),
+              (std::vector<double>{attach, shift, scaled(JOLT_IMPLEMENT_DETACH, 25)}));
+}
+
+TEST_F(Detector, NoTimeOrTimeBackwardsMeansNoAcceleration) {
+    for (const double dt : {0.0, -0.5}) {
+        SCOPED_TRACE(dt);
+        state.speed.store(0.0);  // would be a hard stop
+        EXPECT_EQ(tick_after(dt), 0.0);
+        EXPECT_TRUE(detector.active_jolts().empty());
+        EXPECT_EQ(detector.prev_speed, 0.0);
+        EXPECT_EQ(detector.prev_time, clock.time);
+        state.speed.store(10.0);
+        tick_after(0.0);
+    }
+}
+
+TEST_F(Detector, ADisconnectMidDriveQueuesEveryJoltOfTheReset) {
+    // What the telemetry reset leaves behind.
+    state.engine_started.store(false);
+    state.gear.store(0);
+    state.implement_count.store(0);
+    state.speed.store(0.0);
+    const double force = tick_after(0.125);
+    // engine off, gear shift, detach, hard brake, in that order
+    EXPECT_EQ(
+        amplitudes(detector),
+        (std::vector<double>{scaled(JOLT_ENGINE_OFF, 10), scaled(JOLT_GEAR_SHIFT, 5),
+                             scaled(JOLT_IMPLEMENT_DETACH, 25), scaled(JOLT_HARD_BRAKE, 60)}));
+    EXPECT_NEAR(force, 0.04 + 0.011 + 0.075 + 0.3 - 0.25 * 0.2, 1e-12);
+    EXPECT_EQ(detector.prev_engine_started, false);
+    EXPECT_EQ(detector.prev_gear, 0);
+    EXPECT_EQ(detector.prev_implement_count, 0);
+    EXPECT_EQ(detector.prev_speed, 0.0);
+}
+
+}  // namespace
+}  // namespace ffb
