@@ -53,9 +53,12 @@ std::vector<std::string> cut_messages(std::string& buffer, std::size_t already_c
     std::vector<std::string> messages;
     std::size_t piece_start = 0;
     std::size_t at = already_cut > HEADER_MARKER.size() ? already_cut - HEADER_MARKER.size() : 0;
+    // Each kind's next occurrence is looked for again only once it has been passed, so a
+    // read full of bodies is not scanned to its end for a header once per body.
+    std::size_t next_header = buffer.find(HEADER_MARKER, at);
+    std::size_t next_body = buffer.find(BODY_MARKER, at);
     for (;;) {
-        const std::size_t marker =
-            std::min(buffer.find(HEADER_MARKER, at), buffer.find(BODY_MARKER, at));
+        const std::size_t marker = std::min(next_header, next_body);
         if (marker == std::string::npos)
             break;
         if (marker > piece_start)
@@ -63,6 +66,10 @@ std::vector<std::string> cut_messages(std::string& buffer, std::size_t already_c
         piece_start = marker;
         // The two markers cannot overlap each other or themselves.
         at = marker + BODY_MARKER.size();
+        if (marker == next_header)
+            next_header = buffer.find(HEADER_MARKER, at);
+        else
+            next_body = buffer.find(BODY_MARKER, at);
     }
     buffer.erase(0, piece_start);
     return messages;
