@@ -11,6 +11,8 @@
 #include "host/clock.hpp"
 #include "host/folders.hpp"
 #include "state/state.hpp"
+#include "telemetry/telemetry_endpoint.hpp"
+#include "telemetry/telemetry_loop.hpp"
 
 namespace {
 
@@ -24,6 +26,10 @@ void start_workers(ffb::State& state, const Folders& /*folders*/) {
     std::thread([&state] {
         auto wheel = ffb::make_sdl_wheel();
         ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout);
+    }).detach();
+    std::thread([&state] {
+        auto endpoint = ffb::make_telemetry_endpoint();
+        ffb::telemetry_loop(state, *endpoint, ffb::system_clock());
     }).detach();
 }
 

@@ -1,0 +1,68 @@
+#include "telemetry/telemetry_loop.hpp"
+
+#include <memory>
+
+#include "telemetry/telemetry_message.hpp"
+#include "telemetry/telemetry_stream.hpp"
+
+namespace ffb {
+
+namespace {
+
+// Every reset value is the value-initialised one of its key: zero, false or empty text.
+template <auto Key>
+void reset_key(State& state) {
+    (state.*Key).store({});
+}
+
+}  // namespace
+
+const std::array<TelemetryResetValue, 17> TELEMETRY_RESET_VALUES{{
+    {"speed", &reset_key<&State::speed>},
+    {"rpm", &reset_key<&State::rpm>},
+    {"pitch", &reset_key<&State::pitch>},
+    {"wheel_slip", &reset_key<&State::wheel_slip>},
+    {"mass", &reset_key<&State::mass>},
+    {"total_mass", &reset_key<&State::total_mass>},
+    {"is_on_field", &reset_key<&State::is_on_field>},
+    {"engine_started", &reset_key<&State::engine_started>},
+    {"handbrake", &reset_key<&State::handbrake>},
+    {"implement_count", &reset_key<&State::implement_count>},
+    {"gear", &reset_key<&State::gear>},
+    {"field_id", &reset_key<&State::field_id>},
+    {"vehicle_name", &reset_key<&State::vehicle_name>},
+    {"implement_name", &reset_key<&State::implement_name>},
+    {"cargo_fill_type", &reset_key<&State::cargo_fill_type>},
+    {"cargo_fill_level", &reset_key<&State::cargo_fill_level>},
+    {"cargo_fill_capacity", &reset_key<&State::cargo_fill_capacity>},
+}};
+
+void reset_telemetry(State& state) {
+    for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
+        entry.reset(state);
+    state.stuck_since.store(std::nullopt);
+    state.game_connected.store(false);
+}
+
+void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock) {
+    if (endpoint.create() && endpoint.wait_for_client()) {
+        state.game_connected.store(true);
+        TelemetryStream stream;
+        HeaderFields header_fields;
+        const auto bytes = std::make_unique<char[]>(TELEMETRY_READ_SIZE);
+        while (const auto count = endpoint.read(bytes.get(), TELEMETRY_READ_SIZE)) {
+            for (const std::string& message : stream.receive({bytes.get(), *count}))
+                header_fields = apply_telemetry_message(state, message, std::move(header_fields));
+        }
+    }
+    reset_telemetry(state);
+    endpoint.close();
+    clock.sleep(TELEMETRY_RETRY_SECONDS);
+}
+
+void telemetry_loop(State& state, TelemetryEndpoint& endpoint, Clock& clock) {
+    for (;;)
+        telemetry_attempt(state, endpoint, clock);
+}
+
+}  // namespace ffb

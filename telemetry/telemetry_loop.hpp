@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "host/clock.hpp"
+#include "state/state.hpp"
+#include "telemetry/telemetry_endpoint.hpp"
+
+namespace ffb {
+
+// Most bytes taken by one read.
+inline constexpr std::size_t TELEMETRY_READ_SIZE = 65536;
+// Pause after a failure before the endpoint is created again.
+inline constexpr double TELEMETRY_RETRY_SECONDS = 1.0;
+
+struct TelemetryResetValue {
+    std::string_view key;
+    void (*reset)(State& state);
+};
+
+// The telemetry keys and what a disconnection puts back into them. rpm_max is not among them:
+// the last maximum received stays.
+extern const std::array<TelemetryResetValue, 17> TELEMETRY_RESET_VALUES;
+
+// Puts every telemetry key back to its reset value, then clears the stuck timer, then marks
+// the game disconnected.
+void reset_telemetry(State& state);
+
+// One connection attempt: create, wait for the exporter, apply what it sends until the
+// connection ends or a call fails, then reset, close and pause. The header names and the
+// buffer live only as long as the attempt.
+void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock);
+
+// The telemetry worker: attempts without end.
+[[noreturn]] void telemetry_loop(State& state, TelemetryEndpoint& endpoint, Clock& clock);
+
+}  // namespace ffb

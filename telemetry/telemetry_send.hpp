@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/clock.hpp"
+
+namespace ffb {
+
+// What ffb_telemetry_send reads: a file or standard input, bytes as they become available.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // The count read, 0 at the end of the input; nothing when reading failed.
+    virtual std::optional<std::size_t> read(char* into, std::size_t capacity) = 0;
+};
+
+// The connection to the program's telemetry endpoint.
+class ByteSink {
+  public:
+    virtual ~ByteSink() = default;
+    // False once the program has closed the connection.
+    virtual bool write(std::string_view bytes) = 0;
+};
+
+// This platform's input and connection. Each gives null and an explanation when it fails.
+std::unique_ptr<ByteSource> open_input(const std::string& path, std::string& error);
+std::unique_ptr<ByteSource> open_standard_input();
+std::unique_ptr<ByteSink> connect_to_program(std::string& error);
+
+struct SendOptions {
+    std::optional<double> rate;  // messages per second; as fast as the input comes without one
+    std::string file;            // standard input when empty
+};
+
+// The command line after the program's name; nothing when it is not understood.
+std::optional<SendOptions> parse_send_arguments(const std::vector<std::string>& arguments);
+
+enum class SendResult { sent, input_failed, connection_lost };
+
+// Copies the input into the connection. With a rate, the input is cut before every marker and
+// one message is written every 1/rate seconds on a fixed schedule, so slow writes do not make
+// the rate drift; the text after the last marker follows at the end.
+SendResult send_telemetry(ByteSource& input, ByteSink& connection, Clock& clock,
+                          std::optional<double> rate);
+
+}  // namespace ffb

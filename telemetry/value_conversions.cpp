@@ -1,0 +1,89 @@
+#include "telemetry/value_conversions.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace ffb {
+
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// For a number that from_chars found out of range: whether it is too small for a double
+// (it then reads as zero) rather than too large. `number` is a well-formed unsigned decimal.
+bool is_below_range(std::string_view number) {
+    const std::size_t e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    const auto point = static_cast<long long>(std::min(mantissa.find('.'), mantissa.size()));
+    const auto first = static_cast<long long>(mantissa.find_first_not_of("0."));
+    // Power of ten of the first significant digit before the written exponent.
+    const long long place = point - first - (first < point ? 1 : 0);
+    long long written = 0;
+    if (e != std::string_view::npos) {
+        std::string_view exponent = number.substr(e + 1);
+        const bool negative = exponent.front() == '-';
+        if (exponent.front() == '-' || exponent.front() == '+')
+            exponent.remove_prefix(1);
+        if (std::from_chars(exponent.data(), exponent.data() + exponent.size(), written).ec !=
+            std::errc{})
+            written = std::numeric_limits<long long>::max() / 2;
+        if (negative)
+            written = -written;
+    }
+    return place + written < 0;
+}
+
+}  // namespace
+
+std::optional<double> real_from_text(std::string_view text) {
+    text = trimmed(text);
+    bool negative = false;
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    } else if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    // The sign has been taken: a second one makes the text no number.
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return std::nullopt;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range && is_below_range(text))
+        value = 0.0;
+    else if (error != std::errc{} || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<std::int64_t> integer_from_text(std::string_view text) {
+    const std::optional<double> real = real_from_text(text);
+    if (!real)
+        return std::nullopt;
+    const double whole = std::trunc(*real);
+    // 2^63 is exact in a double; every double below it and at or above -2^63 fits.
+    if (whole < -9223372036854775808.0 || whole >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole);
+}
+
+bool boolean_from_text(std::string_view text) {
+    return text == "1";
+}
+
+}  // namespace ffb

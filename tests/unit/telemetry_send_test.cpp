@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "fakes/fake_clock.hpp"
+#include "telemetry/telemetry_send.hpp"
+
+namespace ffb {
+namespace {
+
+using testing::FakeClock;
+using Strings = std::vector<std::string>;
+
+class ScriptedInput final : public ByteSource {
+  public:
+    explicit ScriptedInput(std::deque<std::string> reads, bool fails = false)
+        : reads_(std::move(reads)), fails_(fails) {}
+    std::optional<std::size_t> read(char* into, std::size_t capacity) override {
+        if (reads_.empty())
+            return fails_ ? std::nullopt : std::optional<std::size_t>(0);
+        const std::string bytes = reads_.front().substr(0, capacity);
+        reads_.pop_front();
+        std::copy(bytes.begin(), bytes.end(), into);
+        return bytes.size();
+    }
+
+  private:
+    std::deque<std::string> reads_;
+    bool fails_;
+};
+
+// Records each write with the time the clock showed when it began.
+class RecordingConnection final : public ByteSink {
+  public:
+    RecordingConnection(FakeClock& clock, std::size_t accepted_writes = SIZE_MAX)
+        : clock_(clock), accepted_writes_(accepted_writes) {}
+    bool write(std::string_view bytes) override {
+        if (writes.size() == accepted_writes_)
+            return false;
+        writes.emplace_back(bytes);
+        times.push_back(clock_.now());
+        clock_.time += write_takes;
+        return true;
+    }
+    Strings writes;
+    std::vector<double> times;
+    double write_takes = 0.0;
+
+  private:
+    FakeClock& clock_;
+    std::size_t accepted_writes_;
+};
+
+TEST(ParseSendArguments, AcceptsARateAndAFileInAnyOrder) {
+    const auto both = parse_send_arguments({"--rate", "60", "drive.txt"});
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->rate, 60.0);
+    EXPECT_EQ(both->file, "drive.txt");
+    const auto file_first = parse_send_arguments({"drive.txt", "--rate", "2.5"});
+    ASSERT_TRUE(file_first);
+    EXPECT_EQ(file_first->rate, 2.5);
+    const auto none = parse_send_arguments({});
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->rate);
+    EXPECT_EQ(none->file, "");
+}
+
+TEST(ParseSendArguments, RefusesWhatItDoesNotUnderstand) {
+    for (const Strings& arguments : std::vector<Strings>{{"--rate"},
+                                                         {"--rate", "0"},
+                                                         {"--rate", "-5"},
+                                                         {"--rate", "fast"},
+                                                         {"--rate", "nan"},
+                                                         {"--rate", "1", "--rate", "2"},
+                                                         {"a.txt", "b.txt"},
+                                                         {"--help"},
+                                                         {"-x"},
+                                                         {""}}) {
+        EXPECT_FALSE(parse_send_arguments(arguments)) << ::testing::PrintToString(arguments);
+    }
+}
+
+TEST(SendTelemetry, WithoutARateForwardsEachReadAsItComes) {
+    FakeClock clock;
+    ScriptedInput input({"HEADER§Speed", "BODY§1BO", "DY§2"});
+    RecordingConnection connection(clock);
+    EXPECT_EQ(send_telemetry(input, connection, clock, std::nullopt), SendResult::sent);
+    EXPECT_EQ(connection.writes, (Strings{"HEADER§Speed", "BODY§1BO", "DY§2"}));
+    EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST(SendTelemetry, WithARateWritesOneMessageEveryPeriodOnAFixedSchedule) {
+    FakeClock clock(100.0);
+    ScriptedInput input({"HEADER§Speed\nBODY§1\nBO", "DY§2\nBODY§3", "\n"});
+    RecordingConnection connection(clock);
+    connection.write_takes = 0.1;  // a slow write must not delay the messages after it
+    EXPECT_EQ(send_telemetry(input, connection, clock, 4.0), SendResult::sent);
+    EXPECT_EQ(connection.writes, (Strings{"HEADER§Speed\n", "BODY§1\n", "BODY§2\n", "BODY§3\n"}));
+    EXPECT_EQ(connection.times, (std::vector<double>{100.0, 100.25, 100.5, 100.75}));
+}
+
+TEST(SendTelemetry, ReportsALostConnectionAndAFailedInput) {
+    FakeClock clock;
+    ScriptedInput input({"HEADER§Speed", "BODY§1"});
+    RecordingConnection closes_after_one(clock, 1);
+    EXPECT_EQ(send_telemetry(input, closes_after_one, clock, std::nullopt),
+              SendResult::connection_lost);
+
+    ScriptedInput paced({"HEADER§SpeedBODY§1BODY§2"});
+    RecordingConnection closes_after_two(clock, 2);
+    EXPECT_EQ(send_telemetry(paced, closes_after_two, clock, 10.0), SendResult::connection_lost);
+
+    ScriptedInput broken({"HEADER§Speed"}, true);
+    RecordingConnection connection(clock);
+    EXPECT_EQ(send_telemetry(broken, connection, clock, std::nullopt), SendResult::input_failed);
+}
+
+}  // namespace
+}  // namespace ffb

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "telemetry/value_conversions.hpp"
+
+namespace ffb {
+namespace {
+
+struct RealCase {
+    const char* text;
+    std::optional<double> expected;
+};
+
+const RealCase REAL_CASES[] = {
+    {"12.5", 12.5},
+    {"-3", -3.0},
+    {"+4.25", 4.25},
+    {" 7.5 ", 7.5},
+    {"\t8\r\n", 8.0},
+    {".5", 0.5},
+    {"5.", 5.0},
+    {"1e3", 1000.0},
+    {"2.5E-2", 0.025},
+    {"1e+2", 100.0},
+    {"1e-400", 0.0},
+    {"0.000001e-400", 0.0},
+    {"4e-320", 4e-320},
+    {"", std::nullopt},
+    {"   ", std::nullopt},
+    {"12,5", std::nullopt},
+    {"1.2.3", std::nullopt},
+    {"abc", std::nullopt},
+    {"12abc", std::nullopt},
+    {"+-1", std::nullopt},
+    {"--1", std::nullopt},
+    {"+", std::nullopt},
+    {"1e", std::nullopt},
+    {"0x10", std::nullopt},
+    {"1 2", std::nullopt},
+    // Never a non-finite value: it would poison every force term that reads the key.
+    {"nan", std::nullopt},
+    {"NaN", std::nullopt},
+    {"-nan", std::nullopt},
+    {"inf", std::nullopt},
+    {"-Infinity", std::nullopt},
+    {"1e400", std::nullopt},
+    {"-1e400", std::nullopt},
+    {"1000000000000000000000e300", std::nullopt},
+};
+
+TEST(RealFromText, ReadsDecimalNumbersOnly) {
+    for (const RealCase& c : REAL_CASES) {
+        EXPECT_EQ(real_from_text(c.text), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(RealFromText, AnUnderflowKeepsItsSign) {
+    const std::optional<double> tiny = real_from_text("-1e-400");
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(*tiny, 0.0);
+    EXPECT_TRUE(std::signbit(*tiny));
+}
+
+TEST(RealFromText, IgnoresAProcessLocaleWithADecimalComma) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    bool comma = false;
+    for (const char* name :
+         {"de_DE.UTF-8", "pt_BR.UTF-8", "fr_FR.UTF-8", "de-DE", "German_Germany.1252"}) {
+        if (std::setlocale(LC_NUMERIC, name) && *std::localeconv()->decimal_point == ',') {
+            comma = true;
+            break;
+        }
+    }
+    if (!comma) {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    const std::optional<double> point = real_from_text("12.5");
+    const std::optional<double> with_comma = real_from_text("12,5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(point, 12.5);
+    EXPECT_EQ(with_comma, std::nullopt);
+}
+
+struct IntegerCase {
+    const char* text;
+    std::optional<std::int64_t> expected;
+};
+
+const IntegerCase INTEGER_CASES[] = {
+    {"3", 3},
+    {"2.9", 2},
+    {"-1.5", -1},
+    {"-0.5", 0},
+    {" 4 ", 4},
+    {"1e2", 100},
+    {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+    {"9223372036854774784", 9223372036854774784},  // largest double below 2^63
+    {"9223372036854775808", std::nullopt},         // 2^63
+    {"-9223372036854777856", std::nullopt},        // next double below -2^63
+    {"1e30", std::nullopt},
+    {"inf", std::nullopt},
+    {"nan", std::nullopt},
+    {"", std::nullopt},
+    {"two", std::nullopt},
+    {"2,5", std::nullopt},
+};
+
+TEST(IntegerFromText, TruncatesTheRealReadingTowardZeroWhenItFits) {
+    for (const IntegerCase& c : INTEGER_CASES) {
+        EXPECT_EQ(integer_from_text(c.text), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(BooleanFromText, IsTrueOnlyForTheSingleCharacterOne) {
+    EXPECT_TRUE(boolean_from_text("1"));
+    for (const char* text : {"0", "true", "True", "1.0", "", " 1", "1 ", "1\n", "01", "2"}) {
+        EXPECT_FALSE(boolean_from_text(text)) << '"' << text << '"';
+    }
+}
+
+}  // namespace
+}  // namespace ffb
