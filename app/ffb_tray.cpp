@@ -37,6 +37,17 @@ void start_workers(ffb::State& state, const Folders& /*folders*/) {
 // effect switch flip.
 void save_config_not_yet_written() {}
 
+// Set on the main thread before any worker starts, so every worker sees it; null when
+// headless.
+ffb::Tray* icon = nullptr;
+
+// Replaces the tray icon's picture. The menu calls it on the main thread; the dashboard's
+// toggle of `enabled` is meant to call it with icon_image_for(enabled) from its request threads.
+void set_icon_image(ffb::IconImage image) {
+    if (icon)
+        icon->set_image(std::move(image));
+}
+
 [[noreturn]] void end_process() {
     std::fflush(nullptr);
     std::_Exit(0);
@@ -54,12 +65,11 @@ int main() {
     static ffb::State& state = *new ffb::State();
 
     // Every action runs inside the tray loop, after `icon` exists.
-    static ffb::Tray* icon = nullptr;
-    static const ffb::TrayMenu menu = ffb::build_tray_menu(
-        state, {.save_config = save_config_not_yet_written,
-                .set_icon_image = [](ffb::IconImage image) { icon->set_image(std::move(image)); },
-                .open_url = ffb::open_in_browser,
-                .quit_app = [] { icon->stop(); }});
+    static const ffb::TrayMenu menu =
+        ffb::build_tray_menu(state, {.save_config = save_config_not_yet_written,
+                                     .set_icon_image = set_icon_image,
+                                     .open_url = ffb::open_in_browser,
+                                     .quit_app = [] { icon->stop(); }});
 
     if (!ffb::tray_available()) {
         ffb::run_headless([] { start_workers(state, folders); });
