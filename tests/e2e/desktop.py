@@ -41,19 +41,31 @@ class Desktop:
     def __init__(self, width=800, height=600):
         self.width, self.height = width, height
         self._processes = []
+        try:
+            self.display = self._start_x_server()
+            self._start(["trayer", "--edge", "top", "--align", "right",
+                         "--widthtype", "pixel", "--width", str(TRAY_WIDTH),
+                         "--heighttype", "pixel", "--height", str(TRAY_HEIGHT),
+                         "--SetDockType", "true", "--transparent", "false"], env=self.env())
+            self.wait_for(lambda: self.windows("trayer"), "trayer's panel")
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_x_server(self):
+        # Xvfb picks a free display itself and writes its number into the pipe.
         read_end, write_end = os.pipe()
         try:
             self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                         f"{width}x{height}x24", "-nolisten", "tcp"], pass_fds=(write_end,))
-        finally:
+                         f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+                        pass_fds=(write_end,))
             os.close(write_end)
-        self.display = ":" + self._read_display(read_end)
-        os.close(read_end)
-        self._start(["trayer", "--edge", "top", "--align", "right",
-                     "--widthtype", "pixel", "--width", str(TRAY_WIDTH),
-                     "--heighttype", "pixel", "--height", str(TRAY_HEIGHT),
-                     "--SetDockType", "true", "--transparent", "false"])
-        self.wait_for(lambda: self.windows("trayer"), "trayer's panel")
+            write_end = None
+            return ":" + self._read_display(read_end)
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
 
     @staticmethod
     def _read_display(fd, timeout=10):
@@ -70,9 +82,8 @@ class Desktop:
         return number.decode().strip()
 
     def _start(self, argv, **kwargs):
-        env = dict(os.environ, DISPLAY=getattr(self, "display", ""))
-        process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, **kwargs)
+        process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   **kwargs)
         self._processes.append(process)
         return process
 
