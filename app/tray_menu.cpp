@@ -6,6 +6,9 @@
 namespace ffb {
 namespace {
 
+// Where the dashboard listens.
+constexpr int DASHBOARD_PORT = 8787;
+
 // Paired by position with EFFECT_SWITCH_KEYS, whose order is the menu's.
 constexpr std::array<std::string_view, EFFECT_SWITCH_KEYS.size()> EFFECT_LABELS{
     "Peso por velocidade (telemetria)",     "Vibracao por RPM (telemetria)",
@@ -16,6 +19,14 @@ constexpr std::array<std::string_view, EFFECT_SWITCH_KEYS.size()> EFFECT_LABELS{
 
 MenuItem separator() {
     return {MenuItemKind::separator, "", {}, {}};
+}
+
+std::string dashboard_url() {
+    return "http://127.0.0.1:" + std::to_string(DASHBOARD_PORT) + "/";
+}
+
+std::string dashboard_config_url() {
+    return dashboard_url() + "?config=1";
 }
 
 }  // namespace
@@ -29,14 +40,6 @@ void toggle_enabled(State& state, const MenuActions& actions) {
 void toggle_effect(State& state, const SwitchKey& key, const MenuActions& actions) {
     (state.*key.cell).flip();
     actions.save_config();
-}
-
-std::string dashboard_url() {
-    return "http://127.0.0.1:" + std::to_string(DASHBOARD_PORT) + "/";
-}
-
-std::string dashboard_config_url() {
-    return dashboard_url() + "?config=1";
 }
 
 TrayMenu build_tray_menu(State& state, MenuActions actions) {

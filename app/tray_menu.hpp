@@ -10,8 +10,6 @@
 
 namespace ffb {
 
-inline constexpr int DASHBOARD_PORT = 8787;
-
 // What the menu's actions need from the rest of the program. The menu knows neither the
 // settings file, nor the tray facility, nor the browser: the start sequence wires these in.
 struct MenuActions {
@@ -43,8 +41,5 @@ void toggle_enabled(State& state, const MenuActions& actions);
 
 // Flips one effect switch and saves the settings; the icon stays as it is.
 void toggle_effect(State& state, const SwitchKey& key, const MenuActions& actions);
-
-std::string dashboard_url();
-std::string dashboard_config_url();
 
 }  // namespace ffb

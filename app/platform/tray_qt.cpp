@@ -8,7 +8,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include <cstdlib>
 #include <vector>
 
 #include "app/platform/qt_application.hpp"
