@@ -101,6 +101,14 @@ class Win32Tray final : public Tray {
                                   nullptr, nullptr, instance, this);
     }
 
+    // The window would otherwise outlive the object that its procedure points to.
+    ~Win32Tray() override {
+        if (window_)
+            DestroyWindow(window_);
+        if (icon_)
+            DestroyIcon(icon_);
+    }
+
     void run(std::function<void(Tray&)> on_start) override {
         on_start_ = std::move(on_start);
         PostMessageW(window_, WM_TRAY_START, 0, 0);
