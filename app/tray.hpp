@@ -9,8 +9,8 @@
 
 namespace ffb {
 
-// The icon in the system tray with its menu. One per process; never destroyed, because the
-// process ends with the tray loop.
+// The icon in the system tray with its menu. One per process; the program never destroys it,
+// because the process ends with the tray loop.
 class Tray {
   public:
     virtual ~Tray() = default;
