@@ -4,8 +4,12 @@
 #include <iostream>
 #include <thread>
 
+#include "app/browser.hpp"
 #include "app/headless.hpp"
+#include "app/icon_image.hpp"
 #include "app/single_instance.hpp"
+#include "app/tray.hpp"
+#include "app/tray_menu.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/wheel_sdl.hpp"
 #include "host/clock.hpp"
@@ -22,6 +26,8 @@ struct Folders {
     std::filesystem::path CONFIG_PATH;
 };
 
+// The force-feedback, telemetry and dashboard workers, in that order; detached, because the
+// process ends with the tray loop whatever they are doing.
 void start_workers(ffb::State& state, const Folders& /*folders*/) {
     std::thread([&state] {
         auto wheel = ffb::make_sdl_wheel();
@@ -31,6 +37,26 @@ void start_workers(ffb::State& state, const Folders& /*folders*/) {
         auto endpoint = ffb::make_telemetry_endpoint();
         ffb::telemetry_loop(state, *endpoint, ffb::system_clock());
     }).detach();
+}
+
+// Stand-in until the settings file is part of the program: the menu calls it after each
+// effect switch flip.
+void save_config_not_yet_written() {}
+
+// Set on the main thread before any worker starts, so every worker sees it; null when
+// headless.
+ffb::Tray* icon = nullptr;
+
+// Replaces the tray icon's picture. The menu calls it on the main thread; the dashboard's
+// toggle of `enabled` is meant to call it with icon_image_for(enabled) from its request threads.
+void set_icon_image(ffb::IconImage image) {
+    if (icon)
+        icon->set_image(std::move(image));
+}
+
+[[noreturn]] void end_process() {
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace
@@ -44,8 +70,25 @@ int main() {
                                  ffb::executable_dir() / "config.json"};
     static ffb::State& state = *new ffb::State();
 
-    ffb::run_headless([] { start_workers(state, folders); });
+    // Every action runs inside the tray loop, after `icon` exists.
+    static const ffb::TrayMenu menu =
+        ffb::build_tray_menu(state, {.save_config = save_config_not_yet_written,
+                                     .set_icon_image = set_icon_image,
+                                     .open_url = ffb::open_in_browser,
+                                     .quit_app = [] { icon->stop(); }});
 
-    std::fflush(nullptr);
-    std::_Exit(0);
+    if (!ffb::tray_available()) {
+        ffb::run_headless([] { start_workers(state, folders); });
+        end_process();
+    }
+
+    icon = ffb::make_tray("zaz_ffb", ffb::make_icon_image(ffb::ICON_ON_COLOR), ffb::PRODUCT_TITLE,
+                          menu)
+               .release();
+    icon->run([](ffb::Tray& tray) {
+        tray.show();
+        tray.notify("Ostravik Velantor iniciado com sucesso!", "Velantor");
+        start_workers(state, folders);
+    });
+    end_process();
 }

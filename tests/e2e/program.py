@@ -1,4 +1,5 @@
-"""Starts the real ffb_tray headless in a folder of its own, as a player's copy would run."""
+"""Starts the real ffb_tray in a folder of its own, as a player's copy would run: headless
+unless given a display."""
 
 import os
 import shutil
@@ -13,7 +14,8 @@ BINARY = Path(os.environ["FFB_TRAY"])
 class Program:
     """One copy of the program in a temporary folder, with its own runtime folder."""
 
-    def __init__(self, runtime_dir=None, extra_files=()):
+    def __init__(self, runtime_dir=None, extra_files=(), display=None):
+        self.display = display
         self.folder = Path(tempfile.mkdtemp(prefix="ffb_e2e_"))
         self.runtime_dir = Path(runtime_dir) if runtime_dir else self.folder / "run"
         self.runtime_dir.mkdir(mode=0o700, exist_ok=True)
@@ -25,6 +27,8 @@ class Program:
 
     def env(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        if self.display:
+            env["DISPLAY"] = self.display
         env["XDG_RUNTIME_DIR"] = str(self.runtime_dir)
         # No joystick anywhere: SDL must not find the developer's own wheel.
         env["SDL_JOYSTICK_DISABLE"] = "1" if "FFB_KEEP_JOYSTICKS" not in env else "0"

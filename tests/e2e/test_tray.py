@@ -1,0 +1,94 @@
+"""The Linux program on a desktop, used as a person would: look at the tray, open the menu,
+click its items."""
+
+import subprocess
+import unittest
+
+from desktop import Desktop
+from program import Program
+
+GREEN = (57, 255, 106)
+GREY = (136, 136, 136)
+# From a menu's top or bottom edge to the middle of its first or last item.
+ITEM_MIDDLE = 11
+
+
+def bounds(points):
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points]
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+class TrayOnADesktop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        self.program = Program(display=self.desktop.display).start()
+        self.addCleanup(self.program.close)
+        green = self.desktop.wait_for(
+            lambda: self.desktop.screenshot().find(GREEN, self.desktop.tray_box()),
+            "the green icon in the tray")
+        self.icon_box = bounds(green)
+
+    def icon_centre(self):
+        left, top, right, bottom = self.icon_box
+        return (left + right) // 2, (top + bottom) // 2
+
+    def open_menu(self):
+        self.desktop.click(*self.icon_centre(), button=3)
+        # The icon itself is a small window of the same class; the menu is the tall one.
+        menus = self.desktop.wait_for(
+            lambda: [w for w in self.desktop.windows("ffb_tray") if w["height"] > 100], "the menu")
+        return menus[0]
+
+    def click_first_item(self, menu):
+        self.desktop.click(menu["x"] + menu["width"] // 3, menu["y"] + ITEM_MIDDLE)
+
+    def click_last_item(self, menu):
+        self.desktop.click(menu["x"] + menu["width"] // 3,
+                           menu["y"] + menu["height"] - ITEM_MIDDLE)
+
+    def icon_is(self, colour, not_colour):
+        shot = self.desktop.screenshot()
+        return bool(shot.find(colour, self.icon_box)) and not shot.find(not_colour, self.icon_box)
+
+    def test_ffb_ativo_turns_the_icon_grey_and_back_green(self):
+        self.assertTrue(self.icon_is(GREEN, GREY))
+        self.click_first_item(self.open_menu())
+        self.desktop.wait_for(lambda: self.icon_is(GREY, GREEN), "the icon to turn grey")
+        self.click_first_item(self.open_menu())
+        self.desktop.wait_for(lambda: self.icon_is(GREEN, GREY), "the icon to turn green again")
+        self.assertIsNone(self.program.process.poll())
+
+    def test_sair_ends_the_program_with_status_zero(self):
+        self.click_last_item(self.open_menu())
+        self.assertEqual(self.program.process.wait(timeout=10), 0)
+        self.desktop.wait_for(lambda: not self.desktop.screenshot().find(
+            GREEN, self.desktop.tray_box()), "the icon to leave the tray")
+
+    def test_a_second_copy_shows_the_warning_box_and_exits_one_after_a_keystroke(self):
+        second = subprocess.Popen([str(self.program.exe)], cwd="/", env=self.program.env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            self.desktop.wait_for(
+                lambda: [w for w in self.desktop.windows("ffb_tray")
+                         if w["name"] == "Ostravik Velantor"], "the warning box")
+            self.assertIsNone(second.poll())
+            self.desktop.xdotool("key", "Return")
+            self.assertEqual(second.wait(timeout=10), 1)
+        finally:
+            if second.poll() is None:
+                second.kill()
+            second.communicate()
+        self.assertIsNone(self.program.process.poll())
+        self.assertTrue(self.icon_is(GREEN, GREY))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tray_menu.hpp"
+
+namespace ffb {
+namespace {
+
+// Records what the menu asked of the rest of the program.
+struct Recorder {
+    int saves = 0;
+    std::vector<IconImage> images;
+    std::vector<std::string> urls;
+    int quits = 0;
+
+    MenuActions actions() {
+        return {.save_config = [this] { ++saves; },
+                .set_icon_image = [this](IconImage image) { images.push_back(std::move(image)); },
+                .open_url = [this](const std::string& url) { urls.push_back(url); },
+                .quit_app = [this] { ++quits; }};
+    }
+};
+
+class TrayMenuTest : public ::testing::Test {
+  protected:
+    State state;
+    Recorder recorder;
+    TrayMenu menu = build_tray_menu(state, recorder.actions());
+
+    const MenuItem& item(const std::string& label) {
+        for (const MenuItem& i : menu)
+            if (i.label == label)
+                return i;
+        ADD_FAILURE() << "no item " << label;
+        return menu.front();
+    }
+};
+
+struct EffectItem {
+    const char* label;
+    Switch State::*cell;
+};
+const EffectItem EFFECT_ITEMS[] = {
+    {"Peso por velocidade (telemetria)", &State::use_speed},
+    {"Vibracao por RPM (telemetria)", &State::use_rpm_vib},
+    {"Pesado sem motor ligado (telemetria)", &State::use_engine_off},
+    {"Vibracao em marcha lenta (telemetria)", &State::use_idle_vib},
+    {"Oscilacao ao atolar (telemetria)", &State::use_stuck_vib},
+    {"Peso por inclinacao / risco de empinar (telemetria)", &State::use_pitch_weight},
+    {"Textura no campo (telemetria)", &State::use_field_texture},
+};
+
+TEST_F(TrayMenuTest, HasElevenItemsAndThreeSeparatorsInOrder) {
+    using K = MenuItemKind;
+    const std::vector<std::pair<std::string, K>> expected = {
+        {"FFB ativo", K::check},
+        {"", K::separator},
+        {EFFECT_ITEMS[0].label, K::check},
+        {EFFECT_ITEMS[1].label, K::check},
+        {EFFECT_ITEMS[2].label, K::check},
+        {EFFECT_ITEMS[3].label, K::check},
+        {EFFECT_ITEMS[4].label, K::check},
+        {EFFECT_ITEMS[5].label, K::check},
+        {EFFECT_ITEMS[6].label, K::check},
+        {"", K::separator},
+        {"Abrir Painel", K::plain},
+        {"Abrir Configuracoes (tela)", K::plain},
+        {"", K::separator},
+        {"Sair", K::plain},
+    };
+    std::vector<std::pair<std::string, K>> actual;
+    for (const MenuItem& i : menu) {
+        actual.push_back({i.label, i.kind});
+        EXPECT_EQ(static_cast<bool>(i.checked), i.kind == K::check) << i.label;
+        EXPECT_EQ(static_cast<bool>(i.action), i.kind != K::separator) << i.label;
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+TEST_F(TrayMenuTest, BuildingTheMenuReadsAndChangesNothing) {
+    EXPECT_EQ(recorder.saves, 0);
+    EXPECT_TRUE(recorder.images.empty());
+    EXPECT_TRUE(recorder.urls.empty());
+    EXPECT_EQ(recorder.quits, 0);
+}
+
+TEST_F(TrayMenuTest, CheckMarksFollowStateWhenAsked) {
+    const MenuItem& master = item("FFB ativo");
+    EXPECT_TRUE(master.checked());
+    state.enabled.store(false);  // as the dashboard would
+    EXPECT_FALSE(master.checked());
+
+    for (const EffectItem& e : EFFECT_ITEMS) {
+        const MenuItem& effect = item(e.label);
+        EXPECT_TRUE(effect.checked()) << e.label;
+        (state.*e.cell).store(false);
+        EXPECT_FALSE(effect.checked()) << e.label;
+        // A hand-edited settings file may bring values of other types.
+        (state.*e.cell).store(Json(0));
+        EXPECT_FALSE(effect.checked()) << e.label;
+        (state.*e.cell).store(Json("sim"));
+        EXPECT_TRUE(effect.checked()) << e.label;
+        (state.*e.cell).store(Json::array());
+        EXPECT_FALSE(effect.checked()) << e.label;
+    }
+}
+
+TEST_F(TrayMenuTest, FfbAtivoFlipsAndRecoloursWithoutSaving) {
+    const MenuItem& master = item("FFB ativo");
+    master.action();
+    EXPECT_FALSE(state.enabled.load());
+    master.action();
+    EXPECT_TRUE(state.enabled.load());
+    ASSERT_EQ(recorder.images.size(), 2u);
+    EXPECT_EQ(recorder.images[0], make_icon_image("#888888"));
+    EXPECT_EQ(recorder.images[1], make_icon_image("#39ff6a"));
+    EXPECT_EQ(recorder.saves, 0);
+}
+
+TEST_F(TrayMenuTest, EachEffectItemFlipsOnlyItsSwitchAndSavesOnce) {
+    for (const EffectItem& e : EFFECT_ITEMS) {
+        const int saves_before = recorder.saves;
+        item(e.label).action();
+        EXPECT_EQ((state.*e.cell).value(), Json(false)) << e.label;
+        EXPECT_EQ(recorder.saves, saves_before + 1) << e.label;
+        for (const EffectItem& other : EFFECT_ITEMS) {
+            // Items before this one were already flipped off; later ones are untouched.
+            const bool flipped = &other <= &e;
+            EXPECT_EQ((state.*other.cell).on(), !flipped) << e.label << " touched " << other.label;
+        }
+    }
+    EXPECT_TRUE(recorder.images.empty());
+    EXPECT_TRUE(state.enabled.load());
+}
+
+TEST_F(TrayMenuTest, AnEffectLoadedAsZeroIsOffAndItsFlipStoresTrue) {
+    state.use_rpm_vib.store(Json(0));
+    item("Vibracao por RPM (telemetria)").action();
+    EXPECT_EQ(state.use_rpm_vib.value(), Json(true));
+    state.use_idle_vib.store(Json("x"));
+    item("Vibracao em marcha lenta (telemetria)").action();
+    EXPECT_EQ(state.use_idle_vib.value(), Json(false));
+    EXPECT_EQ(recorder.saves, 2);
+}
+
+TEST_F(TrayMenuTest, LinksOpenTheDashboardAndSairQuits) {
+    item("Abrir Painel").action();
+    item("Abrir Configuracoes (tela)").action();
+    EXPECT_EQ(recorder.urls, (std::vector<std::string>{"http://127.0.0.1:8787/",
+                                                       "http://127.0.0.1:8787/?config=1"}));
+    EXPECT_EQ(recorder.quits, 0);
+    item("Sair").action();
+    EXPECT_EQ(recorder.quits, 1);
+    EXPECT_EQ(recorder.saves, 0);
+    EXPECT_TRUE(state.enabled.load());
+}
+
+}  // namespace
+}  // namespace ffb
