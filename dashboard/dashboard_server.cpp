@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 
 #include "dashboard/http_date.hpp"
+#include "dashboard/listener_options.hpp"
 
 namespace ffb {
 
@@ -35,15 +36,7 @@ class Session : public std::enable_shared_from_this<Session> {
     Session(tcp::socket socket, Server& server);
     ~Session();
 
-    void start() {
-        stream_.expires_after(std::chrono::seconds(DashboardServer::READ_TIMEOUT_SECONDS));
-        head_parser_.emplace();
-        head_parser_->header_limit(HEADER_LIMIT);
-        http::async_read_header(stream_, buffer_, *head_parser_,
-                                [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                    self->on_head(error);
-                                });
-    }
+    void start();
 
   private:
     // Malformed HTTP gets 400; a client that went away or never finished gets nothing.
@@ -79,8 +72,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
 class Server final : public DashboardServer {
   public:
-    Server(DashboardSite site, Clock& clock)
-        : site_(std::move(site)), clock_(clock), acceptor_(io_) {}
+    Server(DashboardSite site, Clock& clock, ServerLimits limits)
+        : site_(std::move(site)), clock_(clock), limits_(limits), acceptor_(io_) {}
 
     ~Server() override {
         std::lock_guard lock(mutex_);
@@ -91,6 +84,8 @@ class Server final : public DashboardServer {
         beast::error_code error;
         const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
         acceptor_.open(endpoint.protocol(), error);
+        if (!error)
+            set_listener_options(acceptor_, error);
         if (!error)
             acceptor_.bind(endpoint, error);
         if (!error)
@@ -123,6 +118,7 @@ class Server final : public DashboardServer {
 
     const DashboardHandler& handler() const { return *handler_; }
     Clock& clock() { return clock_; }
+    const ServerLimits& limits() const { return limits_; }
 
     void session_ended() {
         {
@@ -133,11 +129,11 @@ class Server final : public DashboardServer {
     }
 
   private:
-    // One accept is outstanding at a time, and none while MAX_CONNECTIONS are being served.
+    // One accept is outstanding at a time, and none while the most connections are served.
     void accept_more() {
         {
             std::lock_guard lock(mutex_);
-            if (stopped_ || accepting_ || active_ >= MAX_CONNECTIONS)
+            if (stopped_ || accepting_ || active_ >= limits_.max_connections)
                 return;
             accepting_ = true;
         }
@@ -169,6 +165,7 @@ class Server final : public DashboardServer {
     bool stopped_ = false;
     DashboardSite site_;
     Clock& clock_;
+    ServerLimits limits_;
     std::optional<DashboardHandler> handler_;
     asio::io_context io_;
     tcp::acceptor acceptor_;
@@ -176,6 +173,17 @@ class Server final : public DashboardServer {
 
 Session::Session(tcp::socket socket, Server& server)
     : stream_(std::move(socket)), server_(server) {}
+
+void Session::start() {
+    // One deadline for the whole request, head and body, so a trickle cannot extend it.
+    stream_.expires_after(server_.limits().read_timeout);
+    head_parser_.emplace();
+    head_parser_->header_limit(HEADER_LIMIT);
+    http::async_read_header(stream_, buffer_, *head_parser_,
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                self->on_head(error);
+                            });
+}
 
 Session::~Session() {
     server_.session_ended();
@@ -229,7 +237,7 @@ void Session::send(Reply reply) {
         response_.body() = std::move(reply.body);
         response_.content_length(response_.body().size());
     }
-    stream_.expires_after(std::chrono::seconds(DashboardServer::READ_TIMEOUT_SECONDS));
+    stream_.expires_after(server_.limits().read_timeout);
     http::async_write(stream_, response_,
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
                           if (error)
@@ -254,8 +262,8 @@ void Session::drain() {
 }  // namespace
 
 std::unique_ptr<DashboardServer> DashboardServer::open(DashboardSite site, unsigned short port,
-                                                       Clock& clock) {
-    auto server = std::make_unique<Server>(std::move(site), clock);
+                                                       Clock& clock, ServerLimits limits) {
+    auto server = std::make_unique<Server>(std::move(site), clock, limits);
     if (!server->bind(port))
         return nullptr;
     return server;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "dashboard/dashboard_handler.hpp"
@@ -14,18 +15,21 @@ namespace ffb {
 // per connection. A pool served about twice the requests a second of thread-per-connection
 // here, and an idle or slow client only holds a session slot, never a thread, so it cannot
 // stall the others; several requests still run at once, one per pool thread. Each client
-// must send its whole request within READ_TIMEOUT, and at most MAX_CONNECTIONS are served at
-// once (further ones wait in the listen queue).
+// must send its whole request within the read time-out, and a bounded number of connections
+// are served at once (further ones wait in the listen queue).
+struct ServerLimits {
+    std::chrono::milliseconds read_timeout{10'000};
+    int max_connections = 256;
+};
+
 class DashboardServer {
   public:
-    static constexpr int READ_TIMEOUT_SECONDS = 10;
-    static constexpr int MAX_CONNECTIONS = 256;
-
     virtual ~DashboardServer() = default;
 
     // Binds 127.0.0.1:`port` (0 picks a free port). Null when the address cannot be bound.
+    // The clock gives the Date header.
     static std::unique_ptr<DashboardServer> open(DashboardSite site, unsigned short port,
-                                                 Clock& clock);
+                                                 Clock& clock, ServerLimits limits = {});
 
     virtual unsigned short port() const = 0;
     // Serves on `threads` threads, the calling one among them, until stop().
