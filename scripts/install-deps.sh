@@ -6,7 +6,13 @@ packages=(
     build-essential cmake ninja-build pkg-config python3
     libsdl2-dev nlohmann-json3-dev libboost1.81-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    chromium
 )
+# Node may come from elsewhere than Debian (with npm inside); only a machine without it gets
+# Debian's nodejs and npm.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
