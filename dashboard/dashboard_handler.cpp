@@ -61,8 +61,12 @@ DashboardHandler::DashboardHandler(DashboardSite site, unsigned short port)
 
 std::optional<Reply> DashboardHandler::refuse(const Request& head) const {
     const bool is_post = head.method == "POST";
-    if (!is_post && head.method != "GET")
+    if (!is_post && head.method != "GET") {
+        // A reply to HEAD must carry no body.
+        if (head.method == "HEAD")
+            return Reply{501, "", ""};
         return text_reply(501, "Metodo nao suportado");
+    }
 
     // Any page the user visits can make the browser send requests here, and DNS rebinding
     // lets it read the replies: only our own host names and our own page are served.
