@@ -51,21 +51,16 @@ class Server : public ::testing::Test {
     tcp::socket connect() {
         tcp::socket socket(io_);
         socket.connect({asio::ip::make_address_v4("127.0.0.1"), server_->port()});
-        // A server that never answers must fail the test, not hang it.
-        const timeval limit{15, 0};
-        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         return socket;
     }
-    static std::string read_to_end(tcp::socket& socket) {
+    // Everything up to the server's close; a server that never closes fails the test rather
+    // than hanging it.
+    std::string read_to_end(tcp::socket& socket) {
         std::string reply;
-        boost::system::error_code error;
-        char chunk[4096];
-        while (true) {
-            const std::size_t size = socket.read_some(asio::buffer(chunk), error);
-            reply.append(chunk, size);
-            if (error)
-                break;
-        }
+        asio::async_read(socket, asio::dynamic_buffer(reply),
+                         [](boost::system::error_code, std::size_t) {});
+        io_.restart();
+        io_.run_for(15s);
         return reply;
     }
     std::string exchange(const std::string& request) {

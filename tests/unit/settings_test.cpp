@@ -59,8 +59,10 @@ class Settings : public ::testing::Test {
         path_ = folder_ / "config.json";
     }
     void TearDown() override {
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
+        // Windows will not delete a read-only file.
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove_all(folder_, ignored);
     }
 
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
