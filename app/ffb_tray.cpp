@@ -10,10 +10,12 @@
 #include "app/single_instance.hpp"
 #include "app/tray.hpp"
 #include "app/tray_menu.hpp"
+#include "dashboard/dashboard_server.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/wheel_sdl.hpp"
 #include "host/clock.hpp"
 #include "host/folders.hpp"
+#include "state/settings.hpp"
 #include "state/state.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
 #include "telemetry/telemetry_loop.hpp"
@@ -26,9 +28,20 @@ struct Folders {
     std::filesystem::path CONFIG_PATH;
 };
 
+// Set on the main thread before any worker starts, so every worker sees it; null when
+// headless.
+ffb::Tray* icon = nullptr;
+
+// Replaces the tray icon's picture: from the menu on the main thread, and from the dashboard's
+// request threads when the master switch flips there. Without a tray there is nothing to do.
+void set_icon_image(ffb::IconImage image) {
+    if (icon)
+        icon->set_image(std::move(image));
+}
+
 // The force-feedback, telemetry and dashboard workers, in that order; detached, because the
 // process ends with the tray loop whatever they are doing.
-void start_workers(ffb::State& state, const Folders& /*folders*/) {
+void start_workers(ffb::State& state, const Folders& folders) {
     std::thread([&state] {
         auto wheel = ffb::make_sdl_wheel();
         ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout);
@@ -37,21 +50,11 @@ void start_workers(ffb::State& state, const Folders& /*folders*/) {
         auto endpoint = ffb::make_telemetry_endpoint();
         ffb::telemetry_loop(state, *endpoint, ffb::system_clock());
     }).detach();
-}
-
-// Stand-in until the settings file is part of the program: the menu calls it after each
-// effect switch flip.
-void save_config_not_yet_written() {}
-
-// Set on the main thread before any worker starts, so every worker sees it; null when
-// headless.
-ffb::Tray* icon = nullptr;
-
-// Replaces the tray icon's picture. The menu calls it on the main thread; the dashboard's
-// toggle of `enabled` is meant to call it with icon_image_for(enabled) from its request threads.
-void set_icon_image(ffb::IconImage image) {
-    if (icon)
-        icon->set_image(std::move(image));
+    std::thread([&state, &folders] {
+        ffb::dashboard_server_loop(
+            {&state, folders.CONFIG_PATH, folders.BASE_DIR / "dashboard.html",
+             [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); }});
+    }).detach();
 }
 
 [[noreturn]] void end_process() {
@@ -69,13 +72,14 @@ int main() {
     static const Folders folders{ffb::executable_dir(), ffb::resource_dir(),
                                  ffb::executable_dir() / "config.json"};
     static ffb::State& state = *new ffb::State();
+    ffb::load_config(state, folders.CONFIG_PATH);
 
     // Every action runs inside the tray loop, after `icon` exists.
-    static const ffb::TrayMenu menu =
-        ffb::build_tray_menu(state, {.save_config = save_config_not_yet_written,
-                                     .set_icon_image = set_icon_image,
-                                     .open_url = ffb::open_in_browser,
-                                     .quit_app = [] { icon->stop(); }});
+    static const ffb::TrayMenu menu = ffb::build_tray_menu(
+        state, {.save_config = [] { ffb::save_config(state, folders.CONFIG_PATH); },
+                .set_icon_image = set_icon_image,
+                .open_url = ffb::open_in_browser,
+                .quit_app = [] { icon->stop(); }});
 
     if (!ffb::tray_available()) {
         ffb::run_headless([] { start_workers(state, folders); });

@@ -3,11 +3,10 @@
 #include <array>
 #include <memory>
 
+#include "dashboard/payloads.hpp"
+
 namespace ffb {
 namespace {
-
-// Where the dashboard listens.
-constexpr int DASHBOARD_PORT = 8787;
 
 // Paired by position with EFFECT_SWITCH_KEYS, whose order is the menu's.
 constexpr std::array<std::string_view, EFFECT_SWITCH_KEYS.size()> EFFECT_LABELS{

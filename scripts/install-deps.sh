@@ -8,7 +8,13 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev
     xvfb xauth xdotool trayer dbus-x11 imagemagick
+    chromium
 )
+# Node may come from elsewhere than Debian (with npm inside); only a machine without it gets
+# Debian's nodejs and npm.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

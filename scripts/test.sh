@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+(cd tests/web && npm ci --no-audit --no-fund)
 
 echo "== Linux"
 cmake --preset linux

@@ -1,0 +1,151 @@
+#include "dashboard/dashboard_handler.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include "dashboard/json_writer.hpp"
+#include "dashboard/request_body.hpp"
+#include "state/percentage.hpp"
+#include "state/settings.hpp"
+
+namespace ffb {
+
+namespace {
+
+Reply json_reply(const Json& payload) {
+    return {200, "application/json", write_json_line(payload)};
+}
+
+Reply text_reply(unsigned status, std::string text) {
+    return {status, "text/plain; charset=utf-8", std::move(text) + "\n"};
+}
+
+const Reply NOT_FOUND{404, "", ""};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const Json* member(const Json& object, std::string_view name) {
+    const auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+const SwitchKey* find_switch(std::string_view name) {
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
+        if (key.name == name)
+            return &key;
+    }
+    return nullptr;
+}
+
+const SliderKey* find_slider(std::string_view name) {
+    for (const SliderKey& key : SLIDER_KEYS) {
+        if (key.name == name)
+            return &key;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DashboardHandler::DashboardHandler(DashboardSite site, unsigned short port)
+    : site_(std::move(site)),
+      allowed_hosts_{"127.0.0.1:" + std::to_string(port), "localhost:" + std::to_string(port)},
+      allowed_origins_{"http://" + allowed_hosts_[0], "http://" + allowed_hosts_[1]} {}
+
+std::optional<Reply> DashboardHandler::refuse(const Request& head) const {
+    const bool is_post = head.method == "POST";
+    if (!is_post && head.method != "GET") {
+        // A reply to HEAD must carry no body.
+        if (head.method == "HEAD")
+            return Reply{501, "", ""};
+        return text_reply(501, "Metodo nao suportado");
+    }
+
+    // Any page the user visits can make the browser send requests here, and DNS rebinding
+    // lets it read the replies: only our own host names and our own page are served.
+    const auto allowed = [](const auto& list, const std::string& value) {
+        return std::find(std::begin(list), std::end(list), value) != std::end(list);
+    };
+    if (!head.host || !allowed(allowed_hosts_, lower(*head.host)))
+        return text_reply(403, "Acesso negado");
+    if (is_post && ((head.origin && !allowed(allowed_origins_, *head.origin)) ||
+                    head.sec_fetch_site == "cross-site")) {
+        return text_reply(403, "Acesso negado");
+    }
+
+    if (is_post && head.content_length > MAX_BODY)
+        return text_reply(413, "Pedido grande demais");
+    return std::nullopt;
+}
+
+Reply DashboardHandler::handle(const Request& request) const {
+    if (std::optional<Reply> refusal = refuse(request))
+        return *std::move(refusal);
+    if (request.method == "GET")
+        return get(request.target);
+    // The body is parsed before the path is looked at, whatever the path.
+    return post(request.target, parse_request_body(request.body));
+}
+
+Reply DashboardHandler::get(const std::string& path) const {
+    if (path == "/state")
+        return json_reply(get_state_payload(*site_.state));
+    if (path == "/config")
+        return config_reply();
+
+    // Read anew for every request, so an edited page shows on the next reload.
+    std::error_code error;
+    if (!std::filesystem::exists(site_.page_path, error))
+        return NOT_FOUND;
+    std::ifstream file(site_.page_path, std::ios::binary);
+    std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file.is_open() || file.bad() || !std::filesystem::is_regular_file(site_.page_path, error))
+        return text_reply(500, "Falha ao ler a pagina");
+    return {200, "text/html; charset=utf-8", std::move(page)};
+}
+
+Reply DashboardHandler::post(const std::string& path, const Json& body) const {
+    State& state = *site_.state;
+    const Json* key = member(body, "key");
+    const std::string* name =
+        key && key->is_string() ? &key->get_ref<const std::string&>() : nullptr;
+
+    if (path == "/toggle") {
+        if (name && *name == "enabled") {
+            // The master switch is never saved: every start begins with it on.
+            const bool enabled = !state.enabled.load();
+            state.enabled.store(enabled);
+            if (site_.on_enabled_changed)
+                site_.on_enabled_changed(enabled);
+        } else if (const SwitchKey* sw = name ? find_switch(*name) : nullptr) {
+            (state.*sw->cell).flip();
+            save_config(state, site_.config_path);
+        }
+        return config_reply();
+    }
+    if (path == "/set_slider") {
+        const SliderKey* slider = name ? find_slider(*name) : nullptr;
+        const Json* value = member(body, "value");
+        if (slider && value) {
+            if (const std::optional<int> pct = percentage_from_json(*value)) {
+                store_slider(state, *slider, *pct);
+                save_config(state, site_.config_path);
+            }
+        }
+        return config_reply();
+    }
+    return NOT_FOUND;
+}
+
+Reply DashboardHandler::config_reply() const {
+    return json_reply(get_config_payload(*site_.state));
+}
+
+}  // namespace ffb

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dashboard/payloads.hpp"
+#include "state/state.hpp"
+
+namespace ffb {
+
+// One HTTP request as the server parsed it. The target is kept exactly as sent.
+struct Request {
+    std::string method;
+    std::string target;
+    std::optional<std::string> host;
+    std::optional<std::string> origin;
+    std::optional<std::string> sec_fetch_site;
+    std::uint64_t content_length = 0;
+    std::string body;
+};
+
+// An empty content type means a bare reply: no Content-Type, no Content-Length, no body.
+struct Reply {
+    unsigned status = 200;
+    std::string content_type;
+    std::string body;
+};
+
+// What the handler serves and whom it tells about a flip of the master switch.
+struct DashboardSite {
+    State* state = nullptr;
+    std::filesystem::path config_path;
+    std::filesystem::path page_path;
+    // Recolours the tray icon; a headless program passes a function that does nothing.
+    std::function<void(bool enabled)> on_enabled_changed;
+};
+
+// Turns one request into its reply; holds nothing between requests, so one instance serves
+// every connection at once.
+class DashboardHandler {
+  public:
+    static constexpr std::size_t MAX_BODY = 64 * 1024;
+
+    // `port` is the one the server listens on; it is part of the only accepted Host names.
+    DashboardHandler(DashboardSite site, unsigned short port);
+
+    // The refusals that the request head alone decides, before any body byte is read:
+    // 501 for a method other than GET and POST, 403 for a foreign Host (DNS rebinding) or a
+    // POST from a foreign page, 413 for a body above MAX_BODY.
+    std::optional<Reply> refuse(const Request& head) const;
+
+    Reply handle(const Request& request) const;
+
+  private:
+    Reply get(const std::string& path) const;
+    Reply post(const std::string& path, const Json& body) const;
+    Reply config_reply() const;
+
+    DashboardSite site_;
+    std::string allowed_hosts_[2];
+    std::string allowed_origins_[2];
+};
+
+}  // namespace ffb

@@ -1,0 +1,280 @@
+#include "dashboard/dashboard_server.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "dashboard/http_date.hpp"
+#include "dashboard/listener_options.hpp"
+
+namespace ffb {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+constexpr std::size_t HEADER_LIMIT = 16 * 1024;
+// After the reply, unread request bytes are drained for a moment: closing a socket with
+// unread input resets the connection, and the client could lose the reply (413 above all).
+constexpr std::size_t DRAIN_LIMIT = 1024 * 1024;
+constexpr auto DRAIN_TIME = std::chrono::seconds(2);
+
+class Server;
+
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    Session(tcp::socket socket, Server& server);
+    ~Session();
+
+    void start();
+
+  private:
+    // Malformed HTTP gets 400; a client that went away or never finished gets nothing.
+    void on_read_error(beast::error_code error) {
+        if (error.category() == http::make_error_code(http::error::bad_target).category() &&
+            error != http::error::end_of_stream && error != http::error::partial_message &&
+            error != http::error::body_limit) {
+            send({400, "text/plain; charset=utf-8", "Pedido invalido\n"});
+        }
+    }
+
+    void on_head(beast::error_code error);
+    void on_body(beast::error_code error) {
+        if (error)
+            return on_read_error(error);
+        request_.body = std::move(body_parser_->get().body());
+        reply();
+    }
+    void reply();
+    void send(Reply reply);
+    void drain();
+
+    beast::tcp_stream stream_;
+    Server& server_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> head_parser_;
+    std::optional<http::request_parser<http::string_body>> body_parser_;
+    Request request_;
+    http::response<http::string_body> response_;
+    std::vector<char> drain_buffer_;
+    std::size_t drained_ = 0;
+};
+
+class Server final : public DashboardServer {
+  public:
+    Server(DashboardSite site, Clock& clock, ServerLimits limits)
+        : site_(std::move(site)), clock_(clock), limits_(limits), acceptor_(io_) {}
+
+    ~Server() override {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+
+    bool bind(unsigned short port) {
+        beast::error_code error;
+        const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
+        acceptor_.open(endpoint.protocol(), error);
+        if (!error)
+            set_listener_options(acceptor_, error);
+        if (!error)
+            acceptor_.bind(endpoint, error);
+        if (!error)
+            acceptor_.listen(asio::socket_base::max_listen_connections, error);
+        if (error)
+            return false;
+        handler_.emplace(site_, acceptor_.local_endpoint().port());
+        return true;
+    }
+
+    unsigned short port() const override { return acceptor_.local_endpoint().port(); }
+
+    void run(unsigned threads) override {
+        accept_more();
+        std::vector<std::thread> pool;
+        for (unsigned i = 1; i < threads; ++i)
+            pool.emplace_back([this] { io_.run(); });
+        io_.run();
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+
+    void stop() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        io_.stop();
+    }
+
+    const DashboardHandler& handler() const { return *handler_; }
+    Clock& clock() { return clock_; }
+    const ServerLimits& limits() const { return limits_; }
+
+    void session_ended() {
+        {
+            std::lock_guard lock(mutex_);
+            --active_;
+        }
+        accept_more();
+    }
+
+  private:
+    // One accept is outstanding at a time, and none while the most connections are served.
+    void accept_more() {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_ || accepting_ || active_ >= limits_.max_connections)
+                return;
+            accepting_ = true;
+        }
+        acceptor_.async_accept(
+            asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+                {
+                    std::lock_guard lock(mutex_);
+                    accepting_ = false;
+                    if (!error)
+                        ++active_;
+                }
+                if (!error) {
+                    std::make_shared<Session>(std::move(socket), *this)->start();
+                    accept_more();
+                } else if (error != asio::error::operation_aborted) {
+                    // Out of descriptors or the like: try again shortly rather than spin.
+                    auto timer =
+                        std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+                    timer->async_wait([this, timer](beast::error_code) { accept_more(); });
+                }
+            });
+    }
+
+    // Sessions still queued when the server goes are destroyed with io_ and report their end,
+    // so the bookkeeping is declared before it and outlives it.
+    std::mutex mutex_;
+    int active_ = 0;
+    bool accepting_ = false;
+    bool stopped_ = false;
+    DashboardSite site_;
+    Clock& clock_;
+    ServerLimits limits_;
+    std::optional<DashboardHandler> handler_;
+    asio::io_context io_;
+    tcp::acceptor acceptor_;
+};
+
+Session::Session(tcp::socket socket, Server& server)
+    : stream_(std::move(socket)), server_(server) {}
+
+void Session::start() {
+    // One deadline for the whole request, head and body, so a trickle cannot extend it.
+    stream_.expires_after(server_.limits().read_timeout);
+    head_parser_.emplace();
+    head_parser_->header_limit(HEADER_LIMIT);
+    http::async_read_header(stream_, buffer_, *head_parser_,
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                self->on_head(error);
+                            });
+}
+
+Session::~Session() {
+    server_.session_ended();
+}
+
+std::optional<std::string> field(const http::request_parser<http::empty_body>& parser,
+                                 http::field name) {
+    const auto& fields = parser.get();
+    const auto found = fields.find(name);
+    if (found == fields.end())
+        return std::nullopt;
+    return std::string(found->value());
+}
+
+void Session::on_head(beast::error_code error) {
+    if (error)
+        return on_read_error(error);
+    const auto& head = head_parser_->get();
+    request_.method = std::string(head.method_string());
+    request_.target = std::string(head.target());
+    request_.host = field(*head_parser_, http::field::host);
+    request_.origin = field(*head_parser_, http::field::origin);
+    request_.sec_fetch_site = field(*head_parser_, http::field::sec_fetch_site);
+    // A chunked body has no length: like a missing header, it counts as an empty one.
+    request_.content_length = head_parser_->content_length().value_or(0);
+
+    if (std::optional<Reply> refusal = server_.handler().refuse(request_))
+        return send(*std::move(refusal));
+    if (request_.method != "POST" || request_.content_length == 0)
+        return reply();
+
+    body_parser_.emplace(std::move(*head_parser_));
+    body_parser_->body_limit(DashboardHandler::MAX_BODY);
+    http::async_read(stream_, buffer_, *body_parser_,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         self->on_body(error);
+                     });
+}
+
+void Session::reply() {
+    send(server_.handler().handle(request_));
+}
+
+void Session::send(Reply reply) {
+    response_.version(10);
+    response_.result(reply.status);
+    response_.set(http::field::server, "ffb_tray");
+    response_.set(http::field::date, http_date(server_.clock().now()));
+    if (!reply.content_type.empty()) {
+        response_.set(http::field::content_type, reply.content_type);
+        response_.body() = std::move(reply.body);
+        response_.content_length(response_.body().size());
+    }
+    stream_.expires_after(server_.limits().read_timeout);
+    http::async_write(stream_, response_,
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          if (error)
+                              return;
+                          beast::error_code ignored;
+                          self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                          self->stream_.expires_after(DRAIN_TIME);
+                          self->drain_buffer_.resize(16 * 1024);
+                          self->drain();
+                      });
+}
+
+void Session::drain() {
+    stream_.async_read_some(asio::buffer(drain_buffer_),
+                            [self = shared_from_this()](beast::error_code error, std::size_t size) {
+                                self->drained_ += size;
+                                if (!error && self->drained_ < DRAIN_LIMIT)
+                                    self->drain();
+                            });
+}
+
+}  // namespace
+
+std::unique_ptr<DashboardServer> DashboardServer::open(DashboardSite site, unsigned short port,
+                                                       Clock& clock, ServerLimits limits) {
+    auto server = std::make_unique<Server>(std::move(site), clock, limits);
+    if (!server->bind(port))
+        return nullptr;
+    return server;
+}
+
+void dashboard_server_loop(DashboardSite site) {
+    const std::unique_ptr<DashboardServer> server =
+        DashboardServer::open(std::move(site), DASHBOARD_PORT, system_clock());
+    if (!server)
+        return;
+    server->run(std::max(2u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace ffb

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "dashboard/dashboard_handler.hpp"
+#include "host/clock.hpp"
+
+namespace ffb {
+
+// The dashboard's HTTP server on 127.0.0.1: HTTP/1.0 replies with Server and Date headers,
+// one request per connection, 400 for what is not valid HTTP.
+//
+// Threading: asynchronous Asio sessions run by a small pool of threads rather than a thread
+// per connection. A pool served about twice the requests a second of thread-per-connection
+// here, and an idle or slow client only holds a session slot, never a thread, so it cannot
+// stall the others; several requests still run at once, one per pool thread. Each client
+// must send its whole request within the read time-out, and a bounded number of connections
+// are served at once (further ones wait in the listen queue).
+struct ServerLimits {
+    std::chrono::milliseconds read_timeout{10'000};
+    int max_connections = 256;
+};
+
+class DashboardServer {
+  public:
+    virtual ~DashboardServer() = default;
+
+    // Binds 127.0.0.1:`port` (0 picks a free port). Null when the address cannot be bound.
+    // The clock gives the Date header.
+    static std::unique_ptr<DashboardServer> open(DashboardSite site, unsigned short port,
+                                                 Clock& clock, ServerLimits limits = {});
+
+    virtual unsigned short port() const = 0;
+    // Serves on `threads` threads, the calling one among them, until stop().
+    virtual void run(unsigned threads) = 0;
+    virtual void stop() = 0;
+};
+
+// The dashboard worker: serves on DASHBOARD_PORT until the process ends. If the address
+// cannot be bound it returns at once and the program runs on without the dashboard.
+void dashboard_server_loop(DashboardSite site);
+
+}  // namespace ffb

@@ -1,0 +1,71 @@
+#include "dashboard/payloads.hpp"
+
+#include <string>
+
+namespace ffb {
+
+namespace {
+
+template <auto Member>
+Json read_key(const State& state) {
+    return Json((state.*Member).load());
+}
+
+Json captions(const auto& table) {
+    Json object = Json::object();
+    for (const Caption& caption : table)
+        object[std::string(caption.key)] = caption.label;
+    return object;
+}
+
+}  // namespace
+
+const std::array<DashboardField, 18> DASHBOARD_FIELDS{{
+    {"speed", read_key<&State::speed>},
+    {"rpm", read_key<&State::rpm>},
+    {"rpm_max", read_key<&State::rpm_max>},
+    {"pitch", read_key<&State::pitch>},
+    {"wheel_slip", read_key<&State::wheel_slip>},
+    {"mass", read_key<&State::mass>},
+    {"total_mass", read_key<&State::total_mass>},
+    {"is_on_field", read_key<&State::is_on_field>},
+    {"engine_started", read_key<&State::engine_started>},
+    {"enabled", read_key<&State::enabled>},
+    {"gear", read_key<&State::gear>},
+    {"field_id", read_key<&State::field_id>},
+    {"vehicle_name", read_key<&State::vehicle_name>},
+    {"implement_name", read_key<&State::implement_name>},
+    {"cargo_fill_type", read_key<&State::cargo_fill_type>},
+    {"cargo_fill_level", read_key<&State::cargo_fill_level>},
+    {"cargo_fill_capacity", read_key<&State::cargo_fill_capacity>},
+    {"game_connected", read_key<&State::game_connected>},
+}};
+
+Json get_state_payload(const State& state) {
+    Json payload = Json::object();
+    for (const DashboardField& field : DASHBOARD_FIELDS)
+        payload[std::string(field.key)] = field.read(state);
+    return payload;
+}
+
+Json get_config_payload(const State& state) {
+    Json toggles = Json::object();
+    toggles["enabled"] = state.enabled.load();
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+        toggles[std::string(key.name)] = (state.*key.cell).value();
+
+    Json intensities = Json::object();
+    for (const SliderKey& key : EVENT_INTENSITY_KEYS)
+        intensities[std::string(key.name)] = (state.*key.cell).load();
+
+    Json payload = Json::object();
+    payload["toggles"] = std::move(toggles);
+    payload["toggle_labels"] = captions(TOGGLE_LABELS);
+    payload["event_intensities"] = std::move(intensities);
+    payload["event_intensity_labels"] = captions(EVENT_INTENSITY_LABELS);
+    payload["peso_pct"] = state.peso_pct.load();
+    payload["retorno_pct"] = state.retorno_pct.load();
+    return payload;
+}
+
+}  // namespace ffb

@@ -1,0 +1,68 @@
+#include "state/settings.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+
+#include "dashboard/json_writer.hpp"
+#include "state/file_replace.hpp"
+#include "state/percentage.hpp"
+
+namespace ffb {
+
+Json config_snapshot(const State& state) {
+    Json snapshot = Json::object();
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+        snapshot[std::string(key.name)] = (state.*key.cell).value();
+    for (const SliderKey& key : SLIDER_KEYS)
+        snapshot[std::string(key.name)] = (state.*key.cell).load();
+    return snapshot;
+}
+
+std::string config_file_text(const Json& snapshot, std::string_view line_end) {
+    return write_json_indented(snapshot, line_end);
+}
+
+void apply_config(State& state, const Json& document) {
+    if (!document.is_object())
+        return;
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
+        if (const auto member = document.find(key.name); member != document.end())
+            (state.*key.cell).store(*member);
+    }
+    for (const SliderKey& key : SLIDER_KEYS) {
+        const auto member = document.find(key.name);
+        if (member == document.end())
+            continue;
+        // A percentage the conversion refuses keeps the value the key already held.
+        if (const std::optional<int> pct = percentage_from_json(*member))
+            (state.*key.cell).store(*pct);
+    }
+    recompute_coefficients(state);
+}
+
+void load_config(State& state, const std::filesystem::path& config_path) {
+    std::ifstream file(config_path, std::ios::binary);
+    if (!file)
+        return;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return;
+    // nlohmann would skip a byte-order mark; the file is read as plain text, where one is a
+    // fault before the opening brace.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return;
+    const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded())
+        return;
+    apply_config(state, document);
+}
+
+void save_config(const State& state, const std::filesystem::path& config_path) {
+    static std::mutex saving;
+    std::lock_guard lock(saving);
+    replace_file(config_path, config_file_text(config_snapshot(state), TEXT_LINE_END));
+}
+
+}  // namespace ffb

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "state/state.hpp"
+#include "state/switch_value.hpp"
+
+namespace ffb {
+
+// The persisted keys, in the order in which they stand in config.json: the seven effect
+// switches, then the slider percentages. `enabled` is never persisted.
+inline constexpr std::array<std::string_view, 18> CONFIG_KEYS = [] {
+    std::array<std::string_view, 18> keys{};
+    std::size_t i = 0;
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+        keys[i++] = key.name;
+    for (const SliderKey& key : SLIDER_KEYS)
+        keys[i++] = key.name;
+    return keys;
+}();
+
+// The persisted keys' current values, in CONFIG_KEYS order.
+Json config_snapshot(const State& state);
+
+// The bytes of config.json for a snapshot: indented by 2, ASCII only, no line end after the
+// closing brace.
+std::string config_file_text(const Json& snapshot, std::string_view line_end);
+
+// Takes the members of a parsed settings document into `state`: switches as they stand,
+// percentages through the shared conversion, then recomputes the coefficients. Members that
+// are missing, unknown (`enabled` among them) or whose percentage does not convert change
+// nothing; a document that is not an object changes nothing.
+void apply_config(State& state, const Json& document);
+
+// Reads config.json once at start. No file, an unreadable one, a byte-order mark or any JSON
+// fault leaves `state` as it is.
+void load_config(State& state, const std::filesystem::path& config_path);
+
+// Rewrites config.json whole from `state`. The new text goes to a temporary file beside it
+// that then takes the old file's place in one step, so a failed or concurrent save never
+// leaves a torn file; saves from several threads are serialised. Failures are swallowed.
+void save_config(const State& state, const std::filesystem::path& config_path);
+
+}  // namespace ffb

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "dashboard/dashboard_handler.hpp"
+#include "dashboard/json_writer.hpp"
+#include "dashboard/request_body.hpp"
+#include "state/settings.hpp"
+
+namespace ffb {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const PAGE = "<!doctype html><p>painel \xc3\xa9</p>";
+
+class Handler : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() / ("ffb_handler_" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "dashboard.html", std::ios::binary) << PAGE;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    DashboardHandler handler() {
+        return DashboardHandler({&state_, folder_ / "config.json", folder_ / "dashboard.html",
+                                 [this](bool enabled) { icon_.push_back(enabled); }},
+                                8787);
+    }
+    static Request request(std::string method, std::string target) {
+        Request request;
+        request.method = std::move(method);
+        request.target = std::move(target);
+        request.host = "127.0.0.1:8787";
+        return request;
+    }
+    static Request get(std::string target) { return request("GET", std::move(target)); }
+    static Request post(std::string target, std::string body) {
+        Request request = Handler::request("POST", std::move(target));
+        request.content_length = body.size();
+        request.body = std::move(body);
+        return request;
+    }
+    bool saved() const { return fs::exists(folder_ / "config.json"); }
+    std::string config_json() const { return write_json_line(get_config_payload(state_)); }
+
+    fs::path folder_;
+    State state_;
+    std::vector<bool> icon_;
+};
+
+TEST_F(Handler, GetRoutesByTheWholeRawTarget) {
+    struct Case {
+        const char* target;
+        const char* kind;
+    };
+    for (const Case c :
+         {Case{"/state", "state"}, Case{"/config", "config"}, Case{"/", "page"},
+          Case{"/?config=1", "page"}, Case{"/state?x=1", "page"}, Case{"/config/", "page"},
+          Case{"/favicon.ico", "page"}, Case{"/STATE", "page"}, Case{"/%73tate", "page"}}) {
+        SCOPED_TRACE(c.target);
+        const Reply reply = handler().handle(get(c.target));
+        EXPECT_EQ(reply.status, 200u);
+        if (std::string(c.kind) == "page") {
+            EXPECT_EQ(reply.content_type, "text/html; charset=utf-8");
+            EXPECT_EQ(reply.body, PAGE);
+        } else {
+            EXPECT_EQ(reply.content_type, "application/json");
+            EXPECT_EQ(reply.body, c.kind == std::string("state")
+                                      ? write_json_line(get_state_payload(state_))
+                                      : config_json());
+        }
+    }
+}
+
+TEST_F(Handler, StateAtStartIsTheDocumentedBody) {
+    EXPECT_EQ(
+        handler().handle(get("/state")).body,
+        R"({"speed": 0.0, "rpm": 0.0, "rpm_max": 2400.0, "pitch": 0.0, "wheel_slip": 0.0, )"
+        R"("mass": 0.0, "total_mass": 0.0, "is_on_field": false, "engine_started": true, )"
+        R"("enabled": true, "gear": 0, "field_id": 0, "vehicle_name": "", "implement_name": "", )"
+        R"("cargo_fill_type": "", "cargo_fill_level": 0.0, "cargo_fill_capacity": 0.0, )"
+        R"("game_connected": false})");
+}
+
+TEST_F(Handler, StateEscapesTextAndWritesNonFiniteRealsAsNull) {
+    state_.vehicle_name.store("Trator S\xc3\xa3o Jo\xc3\xa3o");
+    state_.speed.store(std::numeric_limits<double>::infinity());
+    state_.gear.store(3);
+    const std::string body = handler().handle(get("/state")).body;
+    EXPECT_NE(body.find(R"("vehicle_name": "Trator S\u00e3o Jo\u00e3o")"), std::string::npos);
+    EXPECT_NE(body.find(R"("speed": null)"), std::string::npos);
+    EXPECT_NE(body.find(R"("gear": 3,)"), std::string::npos);
+}
+
+TEST_F(Handler, ConfigPayloadHasItsSixMembersInOrder) {
+    state_.use_rpm_vib.store(Json(0));
+    const Json payload = Json::parse(handler().handle(get("/config")).body);
+    std::vector<std::string> members;
+    for (const auto& member : payload.items())
+        members.push_back(member.key());
+    EXPECT_EQ(members,
+              (std::vector<std::string>{"toggles", "toggle_labels", "event_intensities",
+                                        "event_intensity_labels", "peso_pct", "retorno_pct"}));
+    std::vector<std::string> toggles;
+    for (const auto& member : payload["toggles"].items())
+        toggles.push_back(member.key());
+    EXPECT_EQ(toggles, std::vector<std::string>(TOGGLE_KEYS.begin(), TOGGLE_KEYS.end()));
+    EXPECT_EQ(payload["toggles"]["use_rpm_vib"], 0);
+    EXPECT_EQ(payload["toggle_labels"]["use_pitch_weight"],
+              "Peso por inclinacao / risco de empinar");
+    EXPECT_EQ(payload["event_intensities"].size(), 9u);
+    EXPECT_EQ(payload["event_intensities"]["ev_engate"], 25);
+    EXPECT_EQ(payload["event_intensity_labels"]["ev_freio_motor"], "Freio motor");
+    EXPECT_EQ(payload["peso_pct"], 15);
+    EXPECT_EQ(payload["retorno_pct"], 86);
+}
+
+TEST_F(Handler, WithoutThePageFileOnlyThePageIsNotFound) {
+    fs::remove(folder_ / "dashboard.html");
+    const Reply page = handler().handle(get("/"));
+    EXPECT_EQ(page.status, 404u);
+    EXPECT_EQ(page.content_type, "");
+    EXPECT_EQ(page.body, "");
+    EXPECT_EQ(handler().handle(get("/state")).status, 200u);
+    EXPECT_EQ(handler().handle(get("/config")).status, 200u);
+}
+
+TEST_F(Handler, PostsThatChangeNothingStillAnswerTheConfigPayload) {
+    for (const Request& request :
+         {post("/toggle", ""), post("/toggle", "not json"), post("/toggle", "[1, 2]"),
+          post("/toggle", R"({"key": "peso_pct"})"), post("/toggle", R"({"key": ["use_speed"]})"),
+          post("/toggle", R"({"key": "USE_SPEED"})"),
+          post("/set_slider", R"({"key": "enabled", "value": 5})"),
+          post("/set_slider", R"({"key": "ev_marcha", "value": "40.5"})"),
+          post("/set_slider", R"({"key": "ev_marcha", "value": null})"),
+          post("/set_slider", R"({"key": "ev_marcha"})"),
+          post("/set_slider", R"({"key": "ev_marcha", "value": 1e400})"),
+          post("/set_slider", R"({"key": "ev_marcha", "value": [3]})")}) {
+        SCOPED_TRACE(request.body);
+        const std::string before = config_json();
+        const Reply reply = handler().handle(request);
+        EXPECT_EQ(reply.status, 200u);
+        EXPECT_EQ(reply.content_type, "application/json");
+        EXPECT_EQ(reply.body, before);
+        EXPECT_FALSE(saved());
+        EXPECT_TRUE(icon_.empty());
+    }
+}
+
+TEST_F(Handler, ToggleOfEnabledRecoloursAndNeverSaves) {
+    const Reply off = handler().handle(post("/toggle", R"({"key": "enabled"})"));
+    EXPECT_FALSE(state_.enabled.load());
+    EXPECT_NE(off.body.find(R"("enabled": false)"), std::string::npos);
+    handler().handle(post("/toggle", R"({"key": "enabled"})"));
+    EXPECT_TRUE(state_.enabled.load());
+    EXPECT_EQ(icon_, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(saved());
+}
+
+TEST_F(Handler, ToggleOfAnEffectFlipsItAndSaves) {
+    state_.use_field_texture.store(Json(0));
+    const Reply reply = handler().handle(post("/toggle", R"({"key": "use_field_texture"})"));
+    EXPECT_TRUE(state_.use_field_texture.on());
+    EXPECT_NE(reply.body.find(R"("use_field_texture": true)"), std::string::npos);
+    handler().handle(post("/toggle", R"({"key": "use_speed"})"));
+    EXPECT_FALSE(state_.use_speed.on());
+    State reloaded;
+    load_config(reloaded, folder_ / "config.json");
+    EXPECT_FALSE(reloaded.use_speed.on());
+    EXPECT_TRUE(reloaded.use_field_texture.on());
+    EXPECT_TRUE(icon_.empty());
+}
+
+TEST_F(Handler, SetSliderConvertsClampsRecomputesAndSaves) {
+    struct Case {
+        const char* body;
+        const char* key;
+        int stored;
+    };
+    for (const Case c : {Case{R"({"key": "ev_marcha", "value": -3})", "ev_marcha", 0},
+                         Case{R"({"key": "ev_marcha", "value": 57.9})", "ev_marcha", 57},
+                         Case{R"({"key": "ev_marcha", "value": true})", "ev_marcha", 1},
+                         Case{R"({"key": "ev_marcha", "value": " 40 "})", "ev_marcha", 40},
+                         Case{R"({"value": 250, "key": "peso_pct"})", "peso_pct", 100},
+                         Case{R"({"key": "retorno_pct", "value": 0})", "retorno_pct", 0}}) {
+        SCOPED_TRACE(c.body);
+        fs::remove(folder_ / "config.json");
+        const Reply reply = handler().handle(post("/set_slider", c.body));
+        EXPECT_EQ(reply.body, config_json());
+        EXPECT_EQ(config_snapshot(state_)[c.key], c.stored);
+        State reloaded;
+        load_config(reloaded, folder_ / "config.json");
+        EXPECT_EQ(config_snapshot(reloaded)[c.key], c.stored);
+    }
+    EXPECT_DOUBLE_EQ(state_.K.load(), 0.28);
+    EXPECT_DOUBLE_EQ(state_.MIN_FORCE.load(), 0.2);
+    EXPECT_DOUBLE_EQ(state_.K_VEL.load(), 0.18);
+}
+
+TEST_F(Handler, SetSliderToItsCurrentValueStillRewritesTheFile) {
+    handler().handle(post("/set_slider", R"({"key": "ev_ligar", "value": 10})"));
+    EXPECT_TRUE(saved());
+}
+
+TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
+    for (const char* target : {"/state", "/toggle?x=1", "/set_slider/", "/"}) {
+        SCOPED_TRACE(target);
+        const Reply reply = handler().handle(post(target, R"({"key": "use_speed"})"));
+        EXPECT_EQ(reply.status, 404u);
+        EXPECT_EQ(reply.content_type, "");
+        EXPECT_EQ(reply.body, "");
+    }
+    EXPECT_TRUE(state_.use_speed.on());
+    EXPECT_FALSE(saved());
+}
+
+TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
+    struct Case {
+        Request request;
+        unsigned status;
+    };
+    const auto with = [](Request r, auto change) {
+        change(r);
+        return r;
+    };
+    const Request toggle = post("/toggle", R"({"key": "use_speed"})");
+    const Case cases[] = {
+        {with(get("/"), [](Request& r) { r.method = "PUT"; }), 501},
+        {with(get("/"), [](Request& r) { r.method = "HEAD"; }), 501},
+        {with(get("/"), [](Request& r) { r.method = "get"; }), 501},
+        {with(get("/state"), [](Request& r) { r.host = "evil.example:8787"; }), 403},
+        {with(get("/state"), [](Request& r) { r.host = "127.0.0.1"; }), 403},
+        {with(get("/state"), [](Request& r) { r.host.reset(); }), 403},
+        {with(toggle, [](Request& r) { r.host = "attacker.test"; }), 403},
+        {with(toggle, [](Request& r) { r.origin = "http://evil.example"; }), 403},
+        {with(toggle, [](Request& r) { r.origin = "null"; }), 403},
+        {with(toggle, [](Request& r) { r.origin = "http://localhost:3000"; }), 403},
+        {with(toggle, [](Request& r) { r.sec_fetch_site = "cross-site"; }), 403},
+        {with(toggle, [](Request& r) { r.content_length = DashboardHandler::MAX_BODY + 1; }), 413},
+        // Our own page, another spelling of our host, and tools like curl pass.
+        {with(toggle, [](Request& r) { r.origin = "http://127.0.0.1:8787"; }), 200},
+        {with(toggle,
+              [](Request& r) {
+                  r.host = "LocalHost:8787";
+                  r.origin = "http://localhost:8787";
+                  r.sec_fetch_site = "same-origin";
+              }),
+         200},
+        {with(get("/state"), [](Request& r) { r.origin = "http://evil.example"; }), 200},
+        {with(toggle, [](Request& r) { r.content_length = DashboardHandler::MAX_BODY; }), 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.method + " " + c.request.target + " " +
+                     c.request.host.value_or("-") + " " + c.request.origin.value_or("-"));
+        const bool before = state_.use_speed.on();
+        const Reply reply = handler().handle(c.request);
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status != 200) {
+            EXPECT_EQ(state_.use_speed.on(), before);
+        }
+    }
+}
+
+TEST(ParseRequestBody, RecognisesTheUnicodeEncodings) {
+    const std::u16string text16 = u"{\"key\": \"ev_ligar\", \"v\": \"\u00e7\U0001F69C\"}";
+    const std::u32string text32 = U"{\"key\": \"ev_ligar\", \"v\": \"\u00e7\U0001F69C\"}";
+    const auto bytes16 = [&](bool big, bool bom) {
+        std::string out = bom ? (big ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) : "";
+        for (char16_t unit : text16) {
+            const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xff);
+            out += big ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const auto bytes32 = [&](bool big, bool bom) {
+        std::string out;
+        const auto put = [&](char32_t unit) {
+            for (int k = 0; k < 4; ++k)
+                out += static_cast<char>(unit >> (8 * (big ? 3 - k : k)));
+        };
+        if (bom)
+            put(0xFEFF);
+        for (char32_t unit : text32)
+            put(unit);
+        return out;
+    };
+    const std::string utf8 = "{\"key\": \"ev_ligar\", \"v\": \"\xc3\xa7\xf0\x9f\x9a\x9c\"}";
+    for (const std::string& body :
+         {utf8, "\xEF\xBB\xBF" + utf8, bytes16(false, false), bytes16(true, false),
+          bytes16(false, true), bytes16(true, true), bytes32(false, false), bytes32(true, false),
+          bytes32(false, true), bytes32(true, true)}) {
+        const Json parsed = parse_request_body(body);
+        EXPECT_EQ(parsed.value("key", ""), "ev_ligar");
+        EXPECT_EQ(parsed.value("v", ""), "\xc3\xa7\xf0\x9f\x9a\x9c");
+    }
+}
+
+TEST(ParseRequestBody, AnythingButAnObjectIsAnEmptyObject) {
+    using namespace std::string_literals;
+    for (const std::string& body :
+         {""s, "{}"s, "[1, 2]"s, "\"x\""s, "3"s, "null"s, "{\"a\": 1"s, "{\"a\": \"\xff\"}"s,
+          "\xFF\xFE{\0"s, "\xFE\xFF\xD8\x00\0}"s, "{\"a\": NaN}"s}) {
+        EXPECT_EQ(parse_request_body(body), Json::object());
+    }
+}
+
+}  // namespace
+}  // namespace ffb

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "state/file_replace.hpp"
+#include "state/settings.hpp"
+
+namespace ffb {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const DEFAULT_FILE_LINES[] = {
+    "{",
+    "  \"use_speed\": true,",
+    "  \"use_rpm_vib\": true,",
+    "  \"use_engine_off\": true,",
+    "  \"use_idle_vib\": true,",
+    "  \"use_stuck_vib\": true,",
+    "  \"use_pitch_weight\": true,",
+    "  \"use_field_texture\": true,",
+    "  \"peso_pct\": 15,",
+    "  \"retorno_pct\": 86,",
+    "  \"ev_ligar\": 10,",
+    "  \"ev_desligar\": 10,",
+    "  \"ev_marcha\": 5,",
+    "  \"ev_engate\": 25,",
+    "  \"ev_desengate\": 25,",
+    "  \"ev_frenagem\": 5,",
+    "  \"ev_freio_motor\": 5,",
+    "  \"ev_aceleracao\": 5,",
+    "  \"ev_desaceleracao\": 5",
+    "}",
+};
+
+std::string default_file(const std::string& line_end) {
+    std::string text;
+    for (const char* line : DEFAULT_FILE_LINES) {
+        if (!text.empty())
+            text += line_end;
+        text += line;
+    }
+    return text;
+}
+
+class Settings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The name holds non-ASCII letters, as a player's folder may.
+        fs::path name(u8"ffb_settings_\u00e7\u00e3o_");
+        name += std::to_string(std::random_device{}());
+        folder_ = fs::temp_directory_path() / name;
+        fs::create_directories(folder_);
+        path_ = folder_ / "config.json";
+    }
+    void TearDown() override {
+        // Windows will not delete a read-only file.
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove_all(folder_, ignored);
+    }
+
+    void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string read() const {
+        std::ifstream file(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    void load(State& state, const std::string& text) {
+        write(text);
+        load_config(state, path_);
+    }
+
+    fs::path folder_;
+    fs::path path_;
+};
+
+TEST_F(Settings, ConfigKeysAreTheSwitchesThenTheSliders) {
+    EXPECT_EQ(CONFIG_KEYS.front(), "use_speed");
+    EXPECT_EQ(CONFIG_KEYS[6], "use_field_texture");
+    EXPECT_EQ(CONFIG_KEYS[7], "peso_pct");
+    EXPECT_EQ(CONFIG_KEYS.back(), "ev_desaceleracao");
+    EXPECT_EQ(std::find(CONFIG_KEYS.begin(), CONFIG_KEYS.end(), "enabled"), CONFIG_KEYS.end());
+}
+
+TEST_F(Settings, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {
+    const State state;
+    EXPECT_EQ(config_file_text(config_snapshot(state), "\n"), default_file("\n"));
+    EXPECT_EQ(config_file_text(config_snapshot(state), "\r\n"), default_file("\r\n"));
+    save_config(state, path_);
+    EXPECT_EQ(read(), default_file(std::string(TEXT_LINE_END)));
+    EXPECT_FALSE(fs::exists(folder_ / "config.json.tmp"));
+}
+
+TEST_F(Settings, NoFileLeavesTheDefaultsAndCreatesNone) {
+    State state;
+    state.peso_pct.store(40);
+    load_config(state, path_);
+    EXPECT_EQ(state.peso_pct.load(), 40);
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(Settings, AFileWithOnlyPesoSetsItAndItsCoefficients) {
+    State state;
+    load(state, R"({"peso_pct": 40})");
+    EXPECT_EQ(state.peso_pct.load(), 40);
+    EXPECT_DOUBLE_EQ(state.K.load(), peso_from_pct(40).K);
+    EXPECT_DOUBLE_EQ(state.MIN_FORCE.load(), peso_from_pct(40).MIN_FORCE);
+    EXPECT_EQ(state.retorno_pct.load(), 86);
+    EXPECT_EQ(state.ev_engate.load(), 25);
+    save_config(state, path_);
+    EXPECT_EQ(Json::parse(read()).size(), 18u);
+}
+
+TEST_F(Settings, PercentagesAreConvertedClampedAndWrittenBackAsIntegers) {
+    State state;
+    load(state, R"({"peso_pct": 150, "retorno_pct": -5, "ev_ligar": 57.9,
+        "ev_desligar": "33", "ev_marcha": true, "ev_engate": "50.5", "ev_desengate": null,
+        "ev_frenagem": [1], "ev_freio_motor": {"v": 1}})");
+    EXPECT_EQ(state.peso_pct.load(), 100);
+    EXPECT_EQ(state.retorno_pct.load(), 0);
+    EXPECT_DOUBLE_EQ(state.K_VEL.load(), retorno_from_pct(0));
+    EXPECT_EQ(state.ev_ligar.load(), 57);
+    EXPECT_EQ(state.ev_desligar.load(), 33);
+    EXPECT_EQ(state.ev_marcha.load(), 1);
+    // Values the conversion refuses keep what the key held.
+    EXPECT_EQ(state.ev_engate.load(), 25);
+    EXPECT_EQ(state.ev_desengate.load(), 25);
+    EXPECT_EQ(state.ev_frenagem.load(), 5);
+    EXPECT_EQ(state.ev_freio_motor.load(), 5);
+
+    save_config(state, path_);
+    const Json saved = Json::parse(read());
+    for (const SliderKey& key : SLIDER_KEYS) {
+        SCOPED_TRACE(key.name);
+        EXPECT_TRUE(saved.at(key.name).is_number_integer());
+    }
+    EXPECT_EQ(saved["ev_ligar"], 57);
+}
+
+TEST_F(Settings, EnabledInTheFileIsIgnoredAndNeverWritten) {
+    State state;
+    load(state, R"({"enabled": false, "use_speed": false})");
+    EXPECT_TRUE(state.enabled.load());
+    EXPECT_FALSE(state.use_speed.on());
+    save_config(state, path_);
+    EXPECT_FALSE(Json::parse(read()).contains("enabled"));
+}
+
+TEST_F(Settings, AFaultyFileLeavesEveryDefault) {
+    for (const std::string& text :
+         {std::string("\xEF\xBB\xBF{\"peso_pct\": 40}"), std::string("{\"peso_pct\": 40,}"),
+          std::string("{\"peso_pct\": 40} x"), std::string("{/*c*/\"peso_pct\": 40}"),
+          std::string("{\"peso_pct\": 40, \"use_speed\": \"\xff\"}"), std::string("[40]"),
+          std::string("40"), std::string(""), std::string("{\"peso_pct\": NaN}")}) {
+        SCOPED_TRACE(text);
+        State state;
+        load(state, text);
+        EXPECT_EQ(state.peso_pct.load(), 15);
+        EXPECT_TRUE(state.use_speed.on());
+        EXPECT_EQ(read(), text);
+    }
+}
+
+TEST_F(Settings, ASwitchOfAnotherTypeIsKeptUntilItsFirstFlip) {
+    State state;
+    load(state, R"({"use_speed": 0, "use_rpm_vib": "sim", "use_idle_vib": []})");
+    EXPECT_FALSE(state.use_speed.on());
+    EXPECT_TRUE(state.use_rpm_vib.on());
+    EXPECT_FALSE(state.use_idle_vib.on());
+
+    save_config(state, path_);
+    EXPECT_NE(read().find("\"use_speed\": 0,"), std::string::npos);
+    EXPECT_NE(read().find("\"use_rpm_vib\": \"sim\","), std::string::npos);
+    EXPECT_NE(read().find("\"use_idle_vib\": [],"), std::string::npos);
+
+    state.use_speed.flip();
+    save_config(state, path_);
+    EXPECT_NE(read().find("\"use_speed\": true,"), std::string::npos);
+}
+
+TEST_F(Settings, AReadOnlyFileStaysAsItWasWhileTheChangeHoldsInMemory) {
+    write(R"({"peso_pct": 40})");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    State state;
+    load_config(state, path_);
+    store_slider(state, SLIDER_KEYS[0], 70);
+    save_config(state, path_);
+    EXPECT_EQ(read(), R"({"peso_pct": 40})");
+    EXPECT_EQ(state.peso_pct.load(), 70);
+    EXPECT_FALSE(fs::exists(folder_ / "config.json.tmp"));
+}
+
+TEST_F(Settings, ASaveIntoAMissingFolderIsSwallowed) {
+    const State state;
+    save_config(state, folder_ / "gone" / "config.json");
+    EXPECT_FALSE(fs::exists(folder_ / "gone"));
+}
+
+TEST_F(Settings, ConcurrentSavesNeverMixTheirOutput) {
+    State state;
+    std::vector<std::thread> savers;
+    for (int t = 0; t < 4; ++t) {
+        savers.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                store_slider(state, SLIDER_KEYS[t], (i * 7 + t) % 101);
+                (state.*EFFECT_SWITCH_KEYS[t].cell).flip();
+                save_config(state, path_);
+            }
+        });
+    }
+    for (std::thread& saver : savers)
+        saver.join();
+    // The last save took its snapshot after every change, so the file matches memory.
+    EXPECT_EQ(read(), config_file_text(config_snapshot(state), TEXT_LINE_END));
+}
+
+TEST_F(Settings, WhatIsSavedLoadsBackTheSame) {
+    State first;
+    store_slider(first, SLIDER_KEYS[1], 33);
+    store_slider(first, SLIDER_KEYS[10], 99);
+    first.use_pitch_weight.flip();
+    save_config(first, path_);
+    State second;
+    load_config(second, path_);
+    EXPECT_EQ(config_snapshot(second), config_snapshot(first));
+    EXPECT_DOUBLE_EQ(second.K_VEL.load(), retorno_from_pct(33));
+}
+
+}  // namespace
+}  // namespace ffb

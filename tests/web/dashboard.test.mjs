@@ -1,0 +1,145 @@
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { after, before, beforeEach, afterEach, describe, test } from "node:test";
+import { BASE, Program, TELEMETRY_SEND, hasTelemetrySend, launchBrowser, screenshotPath } from "./program.mjs";
+
+const DESKTOP = { width: 1280, height: 860 };
+const PHONE = { width: 390, height: 844 };
+
+const getJson = async (path) => (await fetch(BASE + path)).json();
+const savedConfig = (program) => JSON.parse(readFileSync(program.configPath, "utf8"));
+
+// The reply is sent after the save, but the page may show a change before its reply has come.
+async function eventually(check, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+}
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+describe("dashboard page against the real program", () => {
+  let program;
+  let page;
+
+  beforeEach(async () => {
+    program = await new Program().start();
+    page = await browser.context.newPage();
+    await page.setViewportSize(DESKTOP);
+  });
+  afterEach(async () => {
+    await page.close();
+    await program.close();
+  });
+
+  test("the live panel opens by default and shows the program waiting for the game", async () => {
+    await page.goto(BASE + "/");
+    await page.locator("#status[data-state=waiting]").waitFor();
+    assert.equal(await page.locator("#status-text").textContent(), "Aguardando o jogo");
+    assert.equal(await page.locator("#view-live").isVisible(), true);
+    assert.equal(await page.locator("#view-config").isVisible(), false);
+    assert.equal(await page.locator("[data-field=rpm_max]").textContent(), "2.400");
+    await page.screenshot({ path: screenshotPath("live-desktop"), fullPage: true });
+    await page.setViewportSize(PHONE);
+    await page.screenshot({ path: screenshotPath("live-phone"), fullPage: true });
+  });
+
+  test("?config=1 opens the settings view with a control for every switch and slider", async () => {
+    await page.goto(BASE + "/?config=1");
+    await page.locator("[data-slider=ev_desaceleracao]").waitFor();
+    assert.equal(await page.locator("#view-config").isVisible(), true);
+    assert.equal(await page.locator("#view-live").isVisible(), false);
+    assert.equal(await page.locator("[data-toggle]").count(), 8);
+    assert.equal(await page.locator("[data-slider]").count(), 11);
+    assert.equal(await page.locator("[data-slider=peso_pct]").inputValue(), "15");
+    assert.equal(await page.locator("[data-toggle=use_speed]").isChecked(), true);
+    await page.getByText("Vibracao em marcha lenta").waitFor();
+    await page.screenshot({ path: screenshotPath("config-desktop"), fullPage: true });
+    await page.setViewportSize(PHONE);
+    await page.screenshot({ path: screenshotPath("config-phone"), fullPage: true });
+  });
+
+  test("flipping a switch and moving a slider change /config and config.json", async () => {
+    await page.goto(BASE + "/?config=1");
+    const speed = page.locator("[data-toggle=use_speed]");
+    await speed.waitFor({ state: "attached" });
+    await page.getByText("Peso por velocidade").click();
+    await eventually(() => assert.equal(savedConfig(program).use_speed, false));
+    assert.equal((await getJson("/config")).toggles.use_speed, false);
+    assert.equal(await speed.isChecked(), false);
+
+    const peso = page.locator("[data-slider=peso_pct]");
+    await peso.focus();
+    for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowRight");
+    await eventually(() => assert.equal(savedConfig(program).peso_pct, 20));
+    assert.equal((await getJson("/config")).peso_pct, 20);
+    assert.equal(await peso.inputValue(), "20");
+
+    // The master switch acts at once but is never saved.
+    await page.getByText("FFB ativo (liga/desliga tudo)").click();
+    await eventually(async () => assert.equal((await getJson("/state")).enabled, false));
+    assert.equal("enabled" in savedConfig(program), false);
+  });
+
+  test("what the page set survives a restart", async () => {
+    await page.goto(BASE + "/?config=1");
+    const marcha = page.locator("[data-slider=ev_marcha]");
+    await marcha.waitFor();
+    await marcha.fill("64");
+    await eventually(() => assert.equal(savedConfig(program).ev_marcha, 64));
+    await program.stop();
+    await program.start();
+    await page.reload();
+    await page.waitForFunction(() => document.querySelector("[data-slider=ev_marcha]")?.value === "64");
+    assert.equal((await getJson("/config")).event_intensities.ev_marcha, 64);
+  });
+
+  test("the page says so when the program cannot be reached", async () => {
+    await page.goto(BASE + "/");
+    await page.locator("#status[data-state=waiting]").waitFor();
+    await program.stop();
+    await page.locator("#status[data-state=offline]").waitFor();
+    assert.equal(await page.locator("#offline-banner").isVisible(), true);
+    await page.screenshot({ path: screenshotPath("offline-desktop"), fullPage: true });
+  });
+
+  test("the live panel shows a value sent with ffb_telemetry_send", {
+    skip: hasTelemetrySend() ? false : `${TELEMETRY_SEND} is not built yet`,
+  }, async () => {
+    await page.goto(BASE + "/");
+    const sender = spawn(TELEMETRY_SEND, [], { env: program.env(), stdio: ["pipe", "ignore", "inherit"] });
+    try {
+      // The second marker ends the first body; stdin stays open so the game stays connected.
+      sender.stdin.write("HEADER§Speed§Gear§VehicleName§IsEngineStartedBODY§37.5§3§Trator Sao Joao§1BODY§");
+      await page.locator("#status[data-state=connected]").waitFor();
+      await page.waitForFunction(() => document.querySelector("[data-field=vehicle_name]").textContent === "Trator Sao Joao");
+      assert.equal(await page.locator("[data-field=speed]").textContent(), "38");
+      assert.equal(await page.locator("[data-field=gear]").textContent(), "3");
+      assert.equal(await page.locator("#engine-chip").textContent(), "Motor ligado");
+      await page.screenshot({ path: screenshotPath("live-connected-desktop"), fullPage: true });
+    } finally {
+      sender.stdin.end();
+      sender.kill();
+    }
+  });
+});
+
+test("the program folder gets no config.json until something changes", async () => {
+  const program = await new Program().start();
+  try {
+    await getJson("/state");
+    await getJson("/config");
+    assert.equal(existsSync(program.configPath), false);
+  } finally {
+    await program.close();
+  }
+});

@@ -1,0 +1,86 @@
+// Starts the real ffb_tray headless in a folder of its own, and Debian's Chromium beside it.
+import { spawn } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, dirname, join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { chromium } from "playwright-core";
+
+export const BINARY = process.env.FFB_TRAY;
+export const BUILD_DIR = process.env.FFB_BUILD_DIR || (BINARY && dirname(BINARY));
+export const BASE = "http://127.0.0.1:8787";
+
+export class Program {
+  constructor() {
+    this.folder = mkdtempSync(join(tmpdir(), "ffb_web_"));
+    this.runtimeDir = join(this.folder, "run");
+    mkdirSync(this.runtimeDir, { mode: 0o700 });
+    this.exe = join(this.folder, basename(BINARY));
+    copyFileSync(BINARY, this.exe);
+    copyFileSync(join(dirname(BINARY), "dashboard.html"), join(this.folder, "dashboard.html"));
+    this.configPath = join(this.folder, "config.json");
+  }
+
+  env() {
+    const env = { ...process.env, XDG_RUNTIME_DIR: this.runtimeDir, SDL_JOYSTICK_DISABLE: "1" };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    return env;
+  }
+
+  async start() {
+    // Another copy answering on the port would pass every check below in our place.
+    if (await fetch(`${BASE}/state`).then(() => true, () => false)) {
+      throw new Error(`something else already answers on ${BASE}`);
+    }
+    this.process = spawn(this.exe, [], { cwd: "/", env: this.env(), stdio: "ignore" });
+    this.exited = new Promise((resolve) => this.process.once("exit", resolve));
+    for (let i = 0; i < 100; i++) {
+      try {
+        if ((await fetch(`${BASE}/state`)).ok) return this;
+      } catch {
+        // not listening yet
+      }
+      await sleep(50);
+    }
+    throw new Error("the program did not answer on " + BASE);
+  }
+
+  async stop() {
+    if (this.process && this.process.exitCode === null) {
+      this.process.kill("SIGTERM");
+      await this.exited;
+    }
+  }
+
+  async close() {
+    await this.stop();
+    rmSync(this.folder, { recursive: true, force: true });
+  }
+}
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), "ffb_chromium_"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    ],
+  });
+  const close = async () => {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return { context, close };
+}
+
+export function screenshotPath(name) {
+  const folder = join(BUILD_DIR, "screenshots");
+  mkdirSync(folder, { recursive: true });
+  return join(folder, `${name}.png`);
+}
+
+export const TELEMETRY_SEND = BUILD_DIR && join(BUILD_DIR, "ffb_telemetry_send");
+export const hasTelemetrySend = () => Boolean(TELEMETRY_SEND) && existsSync(TELEMETRY_SEND);
