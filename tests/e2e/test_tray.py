@@ -1,6 +1,8 @@
 """The Linux program on a desktop, used as a person would: look at the tray, open the menu,
 click its items."""
 
+import http.client
+import json
 import subprocess
 import unittest
 
@@ -58,13 +60,36 @@ class TrayOnADesktop(unittest.TestCase):
         shot = self.desktop.screenshot()
         return bool(shot.find(colour, self.icon_box)) and not shot.find(not_colour, self.icon_box)
 
+    def enabled_in_state(self):
+        connection = http.client.HTTPConnection("127.0.0.1", 8787, timeout=5)
+        try:
+            connection.request("GET", "/state")
+            return json.loads(connection.getresponse().read())["enabled"]
+        finally:
+            connection.close()
+
     def test_ffb_ativo_turns_the_icon_grey_and_back_green(self):
         self.assertTrue(self.icon_is(GREEN, GREY))
         self.click_first_item(self.open_menu())
         self.desktop.wait_for(lambda: self.icon_is(GREY, GREEN), "the icon to turn grey")
+        self.assertIs(self.enabled_in_state(), False)
         self.click_first_item(self.open_menu())
         self.desktop.wait_for(lambda: self.icon_is(GREEN, GREY), "the icon to turn green again")
+        self.assertIs(self.enabled_in_state(), True)
+        self.assertFalse((self.program.folder / "config.json").exists())
         self.assertIsNone(self.program.process.poll())
+
+    def test_an_effect_item_rewrites_config_json_at_once(self):
+        config = self.program.folder / "config.json"
+        self.assertFalse(config.exists())
+        self.open_menu()
+        # Down selects "FFB ativo", the next Down skips the separator to the first effect item.
+        self.desktop.xdotool("key", "Down", "Down", "Return")
+        self.desktop.wait_for(config.exists, "config.json")
+        saved = json.loads(config.read_text())
+        self.assertEqual(list(saved)[0], "use_speed")
+        self.assertIs(saved["use_speed"], False)
+        self.assertIs(saved["use_rpm_vib"], True)
 
     def test_sair_ends_the_program_with_status_zero(self):
         self.click_last_item(self.open_menu())
