@@ -16,6 +16,25 @@ else()
     target_link_libraries(ffb_headers INTERFACE nlohmann_json::nlohmann_json)
 endif()
 
+# SDL2 and GoogleTest for Windows are built once per machine with mingw and cached; the
+# folders they are installed in join the search root, so find_package works as on Linux.
+if(CMAKE_CROSSCOMPILING)
+    set(ffb_windows_libraries sdl2)
+    if(FFB_BUILD_TESTS)
+        list(APPEND ffb_windows_libraries gtest)
+    endif()
+    foreach(library ${ffb_windows_libraries})
+        execute_process(
+            COMMAND ${PROJECT_SOURCE_DIR}/cmake/build-windows-dep.sh ${library}
+            OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "building ${library} for Windows failed")
+        endif()
+        list(APPEND CMAKE_FIND_ROOT_PATH ${prefix})
+    endforeach()
+endif()
+
 find_package(SDL2 REQUIRED)
 if(TARGET SDL2::SDL2-static)
     set(FFB_SDL2 SDL2::SDL2-static)
