@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine, unattended and bounded in time, in the project's own
 # Wine prefix. Used as CMake's cross-compiling emulator and by the Wine black-box tests.
-#   FFB_WINE_TIMEOUT  seconds before the program is killed (default 300)
+#   wine-run.sh program.exe [arguments]
+#   wine-run.sh --stop      ends the prefix's Wine server and every program it still runs
+#   FFB_WINE_TIMEOUT        seconds before the program is killed (default 300)
 set -euo pipefail
 
 export WINEPREFIX="${FFB_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/ffb_tray/wine}"
@@ -11,6 +13,11 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 limit="${FFB_WINE_TIMEOUT:-300}"
+
+if [[ ${1:-} == --stop ]]; then
+    [[ -d $WINEPREFIX ]] && timeout 30 wineserver -k 2>/dev/null
+    exit 0
+fi
 
 # Created once, under a lock, because ctest may start several programs at the same moment.
 if [[ ! -f $WINEPREFIX/.ffb_ready ]]; then
