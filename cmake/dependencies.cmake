@@ -10,6 +10,9 @@ if(CMAKE_CROSSCOMPILING)
     endforeach()
     add_library(ffb_headers INTERFACE)
     target_include_directories(ffb_headers SYSTEM INTERFACE "${FFB_HEADER_STAGING}")
+    # Asio's sockets are Winsock 2; with these, code that uses Boost.Asio/Beast links for
+    # Windows as it stands.
+    target_link_libraries(ffb_headers INTERFACE ws2_32 mswsock)
 else()
     find_package(nlohmann_json 3 REQUIRED)
     add_library(ffb_headers INTERFACE)

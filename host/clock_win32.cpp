@@ -67,8 +67,7 @@ void pause_coarse(double seconds) {
     // A process with no visible window may otherwise keep the default 15.6 ms resolution,
     // which would stretch every 8 ms pause to 16 ms. Never lowered again: the process needs
     // it for as long as it lives.
-    static const bool raised = timeBeginPeriod(1) == TIMERR_NOERROR;
-    (void)raised;
+    [[maybe_unused]] static const MMRESULT raised = timeBeginPeriod(1);
     if (!(seconds > 0.0))
         return;
     Sleep(static_cast<DWORD>(std::ceil(seconds * 1000.0)));
