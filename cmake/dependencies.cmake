@@ -10,11 +10,33 @@ if(CMAKE_CROSSCOMPILING)
     endforeach()
     add_library(ffb_headers INTERFACE)
     target_include_directories(ffb_headers SYSTEM INTERFACE "${FFB_HEADER_STAGING}")
+    # Asio's sockets are Winsock 2; with these, code that uses Boost.Asio/Beast links for
+    # Windows as it stands.
+    target_link_libraries(ffb_headers INTERFACE ws2_32 mswsock)
 else()
     find_package(nlohmann_json 3 REQUIRED)
     find_package(Boost 1.81 REQUIRED)
     add_library(ffb_headers INTERFACE)
     target_link_libraries(ffb_headers INTERFACE nlohmann_json::nlohmann_json Boost::headers)
+endif()
+
+# SDL2 and GoogleTest for Windows are built once per machine with mingw and cached; the
+# folders they are installed in join the search root, so find_package works as on Linux.
+if(CMAKE_CROSSCOMPILING)
+    set(ffb_windows_libraries sdl2)
+    if(FFB_BUILD_TESTS)
+        list(APPEND ffb_windows_libraries gtest)
+    endif()
+    foreach(library ${ffb_windows_libraries})
+        execute_process(
+            COMMAND ${PROJECT_SOURCE_DIR}/cmake/build-windows-dep.sh ${library}
+            OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "building ${library} for Windows failed")
+        endif()
+        list(APPEND CMAKE_FIND_ROOT_PATH ${prefix})
+    endforeach()
 endif()
 
 find_package(SDL2 REQUIRED)

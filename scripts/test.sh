@@ -14,3 +14,10 @@ echo "== Linux, AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset linux-asan
 cmake --build --preset linux-asan
 ctest --preset linux-asan
+
+echo "== Windows, cross-built with mingw-w64, run under Wine"
+# Wine's server and its service processes would otherwise linger after the last test.
+trap 'cmake/wine-run.sh --stop || true' EXIT
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows

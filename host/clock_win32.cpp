@@ -1,0 +1,81 @@
+#include <windows.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "host/clock.hpp"
+#include "host/pause_win32.hpp"
+
+// Older mingw-w64 headers lack the flag; its value is fixed by the Windows API.
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace ffb {
+
+namespace {
+
+// A waitable timer can serve only one waiting thread, so each thread that pauses has its own.
+class ThreadTimer {
+  public:
+    ThreadTimer()
+        : handle_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                         TIMER_ALL_ACCESS)) {}
+    ~ThreadTimer() {
+        if (handle_ != nullptr)
+            CloseHandle(handle_);
+    }
+    ThreadTimer(const ThreadTimer&) = delete;
+    ThreadTimer& operator=(const ThreadTimer&) = delete;
+
+    HANDLE handle() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+class Win32Clock final : public Clock {
+  public:
+    double now() override {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+    void sleep(double seconds) override {
+        if (!pause_high_resolution(seconds))
+            pause_coarse(seconds);
+    }
+};
+
+}  // namespace
+
+bool pause_high_resolution(double seconds) {
+    thread_local ThreadTimer timer;
+    if (timer.handle() == nullptr)
+        return false;
+    if (!(seconds > 0.0))
+        return true;
+    // A negative due time is relative, in units of 100 ns.
+    LARGE_INTEGER due;
+    due.QuadPart = -static_cast<LONGLONG>(std::ceil(seconds * 1e7));
+    if (!SetWaitableTimer(timer.handle(), &due, 0, nullptr, nullptr, FALSE))
+        return false;
+    WaitForSingleObject(timer.handle(), INFINITE);
+    return true;
+}
+
+void pause_coarse(double seconds) {
+    // A process with no visible window may otherwise keep the default 15.6 ms resolution,
+    // which would stretch every 8 ms pause to 16 ms. Never lowered again: the process needs
+    // it for as long as it lives.
+    [[maybe_unused]] static const MMRESULT raised = timeBeginPeriod(1);
+    if (!(seconds > 0.0))
+        return;
+    Sleep(static_cast<DWORD>(std::ceil(seconds * 1000.0)));
+}
+
+Clock& system_clock() {
+    static Win32Clock clock;
+    return clock;
+}
+
+}  // namespace ffb

@@ -1,0 +1,37 @@
+#include <windows.h>
+
+#include <string>
+
+#include "host/folders.hpp"
+
+namespace ffb {
+
+std::filesystem::path executable_dir() {
+    // Wide all the way: the program may live in a folder such as C:\Users\João\Jogos\ffb.
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0)
+            return std::filesystem::current_path();
+        if (length < name.size()) {
+            name.resize(length);
+            return std::filesystem::path(name).parent_path();
+        }
+        // Truncated: the longest path Windows allows is 32767 characters.
+        if (name.size() > 32768)
+            return std::filesystem::current_path();
+        name.resize(name.size() * 2);
+    }
+}
+
+std::filesystem::path resource_dir() {
+    return executable_dir();
+}
+
+std::filesystem::path runtime_dir() {
+    // The pipe and the mutex live in the system's own namespaces; there is no such folder.
+    return {};
+}
+
+}  // namespace ffb

@@ -1,0 +1,75 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/folders.hpp"
+#include "host/utf16_win32.hpp"
+
+namespace {
+
+TEST(Folders, ExecutableDirIsTheAbsoluteFolderOfThisProgram) {
+    const auto dir = ffb::executable_dir();
+    EXPECT_TRUE(dir.is_absolute()) << dir;
+    EXPECT_TRUE(std::filesystem::exists(dir / "unit_tests.exe")) << dir;
+    EXPECT_EQ(ffb::resource_dir(), dir);
+}
+
+TEST(Folders, NoRuntimeFolderOnWindows) {
+    EXPECT_TRUE(ffb::runtime_dir().empty());
+}
+
+TEST(Utf16, ConvertsUtf8Text) {
+    const struct {
+        std::string utf8;
+        std::wstring utf16;
+    } cases[] = {
+        {"", L""},
+        {"Ostravik Velantor", L"Ostravik Velantor"},
+        {"O programa ja esta aberto.\nFecha", L"O programa ja esta aberto.\nFecha"},
+        {"Jo\xc3\xa3o", L"Jo\u00e3o"},
+        {"\xf0\x9f\x9a\x9c", L"\xd83d\xde9c"},  // outside the BMP: a surrogate pair
+        {"a\xffz", L"a\ufffdz"},                // an invalid byte is replaced, not dropped
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ffb::utf16_from_utf8(c.utf8), c.utf16) << c.utf8;
+}
+
+// Every file the program opens is opened by std::filesystem::path; on Windows that path is
+// wide, and a player's folder may hold letters outside any narrow code page.
+class WidePath : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("ffb_wide_" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::remove_all(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
+};
+
+TEST_F(WidePath, FileStreamsOpenFilesInAFolderWithNonAsciiLetters) {
+    const auto dir = folder_ / u8"Jo\u00e3o" / u8"Jogos" / u8"\u0192fb \u65b9\u5411\u76e4";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "config.json";
+    {
+        std::ofstream out(file, std::ios::binary);
+        ASSERT_TRUE(out) << "cannot create " << file;
+        out << "{\"enabled\": true}\n";
+    }
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "{\"enabled\": true}\n");
+
+    // The same file as Windows itself names it, so the stream did not write to a mangled
+    // narrow name somewhere else.
+    const std::wstring wide = (dir / "config.json").wstring();
+    EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(wide.find(L"Jo\u00e3o"), std::wstring::npos);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+"""Runs under xvfb-run: a second copy shows the warning box, which a keystroke dismisses."""
+
+import os
+import subprocess
+import unittest
+
+from wine_program import NO_WHEEL_LINE, WineProgram
+
+TITLE = "Ostravik Velantor"
+
+
+def xdotool(*args, timeout=60):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
+
+
+class WarningBox(unittest.TestCase):
+    def setUp(self):
+        display = os.environ.get("DISPLAY")
+        if not display:
+            self.fail("run this test under xvfb-run")
+        self.first = WineProgram(display=display).start()
+        self.second = None
+
+    def tearDown(self):
+        if self.second:
+            self.second.close()
+        self.first.close()
+
+    def test_a_second_copy_shows_the_box_and_exits_one_when_it_is_closed(self):
+        self.assertEqual(self.first.read_line(), NO_WHEEL_LINE)
+        self.second = WineProgram(display=self.first.display).start()
+
+        found = xdotool("search", "--sync", "--name", f"^{TITLE}$", timeout=90)
+        self.assertEqual(found.returncode, 0, "no window titled " + TITLE)
+        # The box holds the copy: it has neither ended nor started any worker.
+        self.assertTrue(self.second.running())
+        window = found.stdout.split()[0]
+
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "--clearmodifiers", "Return")
+        self.assertEqual(self.second.process.wait(timeout=60), 1)
+        self.assertEqual(self.second.process.stdout.read(), "")
+        self.assertTrue(self.first.running())
+
+
+if __name__ == "__main__":
+    unittest.main()
