@@ -19,22 +19,24 @@ if [[ ${1:-} == --stop ]]; then
     exit 0
 fi
 
-# Created once, under a lock, because ctest may start several programs at the same moment.
+# Prefix and server are set up under a lock, because ctest may start several programs at once.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
 if [[ ! -f $WINEPREFIX/.ffb_ready ]]; then
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    exec 9>"$WINEPREFIX.lock"
-    flock 9
-    if [[ ! -f $WINEPREFIX/.ffb_ready ]]; then
-        rm -rf "$WINEPREFIX"
-        timeout 300 wineboot -i >/dev/null 2>&1
-        timeout 120 wineserver -w
-        touch "$WINEPREFIX/.ffb_ready"
-    fi
-    exec 9>&-
+    rm -rf "$WINEPREFIX"
+    timeout 300 wineboot -i >/dev/null 2>&1 </dev/null 9>&-
+    timeout 120 wineserver -w 9>&-
+    touch "$WINEPREFIX/.ffb_ready"
 fi
-
 # One server kept alive between programs saves Wine's start-up of several seconds each time;
-# it goes away by itself 60 s after the last program has ended.
-timeout 10 wineserver -p60 >/dev/null 2>&1 || true
+# it goes away by itself 60 s after the last program has ended. When it is new, an empty
+# program starts Wine's service processes, which live as long as the server: started by the
+# real program they would hold its output open, and ctest would wait for them.
+# (None of them may inherit the lock, or it would be held for as long as they live.)
+if timeout 10 wineserver -p60 >/dev/null 2>&1 </dev/null 9>&-; then
+    timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || true
+fi
+exec 9>&-
 
 exec timeout --kill-after=10 "$limit" wine "$@"

@@ -36,9 +36,18 @@ class WarningBox(unittest.TestCase):
         self.assertTrue(self.second.running())
         window = found.stdout.split()[0]
 
-        xdotool("windowfocus", "--sync", window)
-        xdotool("key", "--clearmodifiers", "Return")
-        self.assertEqual(self.second.process.wait(timeout=60), 1)
+        # The window can be mapped a moment before the box takes keys, so the keystroke is
+        # repeated until the copy has ended.
+        status = None
+        for _ in range(30):
+            xdotool("windowfocus", window, timeout=10)
+            xdotool("key", "--clearmodifiers", "Return", timeout=10)
+            try:
+                status = self.second.process.wait(timeout=2)
+                break
+            except subprocess.TimeoutExpired:
+                pass
+        self.assertEqual(status, 1)
         self.assertEqual(self.second.process.stdout.read(), "")
         self.assertTrue(self.first.running())
 
