@@ -8,7 +8,7 @@ folder=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$folder"' EXIT
 mkdir -m 700 "$folder/run"
 cp "$binary" "$(dirname "$binary")/dashboard.html" "$folder/"
-env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$folder/run" SDL_JOYSTICK_DISABLE=1 \
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$folder/run" \
     "$folder/$(basename "$binary")" >/dev/null &
 pid=$!
 for _ in $(seq 100); do curl -sf http://127.0.0.1:8787/state >/dev/null && break; sleep 0.05; done

@@ -30,8 +30,6 @@ class Program:
         if self.display:
             env["DISPLAY"] = self.display
         env["XDG_RUNTIME_DIR"] = str(self.runtime_dir)
-        # No joystick anywhere: SDL must not find the developer's own wheel.
-        env["SDL_JOYSTICK_DISABLE"] = "1" if "FFB_KEEP_JOYSTICKS" not in env else "0"
         return env
 
     def start(self):
@@ -67,7 +65,10 @@ class Program:
         return self.process.wait(timeout=timeout)
 
     def close(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        if self.process:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            self.process.stdout.close()
+            self.process.stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -22,7 +22,7 @@ export class Program {
   }
 
   env() {
-    const env = { ...process.env, XDG_RUNTIME_DIR: this.runtimeDir, SDL_JOYSTICK_DISABLE: "1" };
+    const env = { ...process.env, XDG_RUNTIME_DIR: this.runtimeDir };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     return env;
