@@ -16,13 +16,15 @@ for seeds in tests/fuzz/corpus/*/; do
     target="$(basename "$seeds")"
     work="build/fuzz/corpus/$target"
     mkdir -p "$work"
+    options=(-max_total_time="$seconds" -print_final_stats=1
+             -artifact_prefix="build/fuzz/finds/$target-")
+    if [[ -f "tests/fuzz/$target.dict" ]]; then options+=(-dict="tests/fuzz/$target.dict"); fi
+    log="build/fuzz/$target.log"
     echo "== fuzz $target for ${seconds} s"
-    "build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="build/fuzz/finds/$target-" "$work" "$seeds" 2>&1 |
-        grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)' || true
-    status="${PIPESTATUS[0]}"
-    if [[ "$status" != 0 ]]; then
-        echo "fuzz $target failed (status $status); its input is in build/fuzz/finds/" >&2
+    if ! "build/fuzz/tests/fuzz/$target" "${options[@]}" "$work" "$seeds" >"$log" 2>&1; then
+        tail -n 40 "$log"
+        echo "fuzz $target failed; the input is in build/fuzz/finds/, the log in $log" >&2
         exit 1
     fi
+    grep -E '^Done|stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$log"
 done

@@ -14,3 +14,6 @@ echo "== Linux, AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset linux-asan
 cmake --build --preset linux-asan
 ctest --preset linux-asan
+
+echo "== Fuzzing, one minute a target"
+scripts/fuzz.sh 60
