@@ -12,7 +12,7 @@
 #include "app/tray_menu.hpp"
 #include "dashboard/dashboard_server.hpp"
 #include "ffb/force_loop.hpp"
-#include "ffb/wheel_sdl.hpp"
+#include "ffb/wheel.hpp"
 #include "host/clock.hpp"
 #include "host/folders.hpp"
 #include "state/settings.hpp"
@@ -43,7 +43,7 @@ void set_icon_image(ffb::IconImage image) {
 // process ends with the tray loop whatever they are doing.
 void start_workers(ffb::State& state, const Folders& folders) {
     std::thread([&state] {
-        auto wheel = ffb::make_sdl_wheel();
+        auto wheel = ffb::make_wheel();
         ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout);
     }).detach();
     std::thread([&state] {

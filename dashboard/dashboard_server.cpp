@@ -13,6 +13,7 @@
 
 #include "dashboard/http_date.hpp"
 #include "dashboard/listener_options.hpp"
+#include "dashboard/request_head.hpp"
 
 namespace ffb {
 
@@ -23,7 +24,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-constexpr std::size_t HEADER_LIMIT = 16 * 1024;
 // After the reply, unread request bytes are drained for a moment: closing a socket with
 // unread input resets the connection, and the client could lose the reply (413 above all).
 constexpr std::size_t DRAIN_LIMIT = 1024 * 1024;
@@ -178,7 +178,7 @@ void Session::start() {
     // One deadline for the whole request, head and body, so a trickle cannot extend it.
     stream_.expires_after(server_.limits().read_timeout);
     head_parser_.emplace();
-    head_parser_->header_limit(HEADER_LIMIT);
+    head_parser_->header_limit(REQUEST_HEADER_LIMIT);
     http::async_read_header(stream_, buffer_, *head_parser_,
                             [self = shared_from_this()](beast::error_code error, std::size_t) {
                                 self->on_head(error);
@@ -189,26 +189,10 @@ Session::~Session() {
     server_.session_ended();
 }
 
-std::optional<std::string> field(const http::request_parser<http::empty_body>& parser,
-                                 http::field name) {
-    const auto& fields = parser.get();
-    const auto found = fields.find(name);
-    if (found == fields.end())
-        return std::nullopt;
-    return std::string(found->value());
-}
-
 void Session::on_head(beast::error_code error) {
     if (error)
         return on_read_error(error);
-    const auto& head = head_parser_->get();
-    request_.method = std::string(head.method_string());
-    request_.target = std::string(head.target());
-    request_.host = field(*head_parser_, http::field::host);
-    request_.origin = field(*head_parser_, http::field::origin);
-    request_.sec_fetch_site = field(*head_parser_, http::field::sec_fetch_site);
-    // A chunked body has no length: like a missing header, it counts as an empty one.
-    request_.content_length = head_parser_->content_length().value_or(0);
+    request_ = request_from_head(head_parser_->get(), head_parser_->content_length());
 
     if (std::optional<Reply> refusal = server_.handler().refuse(request_))
         return send(*std::move(refusal));

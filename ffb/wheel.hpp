@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace ffb {
 
@@ -45,5 +46,9 @@ inline constexpr unsigned HAPTIC_CONSTANT = 1u << 0;
 // Opens the first joystick, in index order, whose haptic device offers a constant-force
 // effect; rejected candidates are closed, haptic device first. Returns whether one was kept.
 bool find_wheel(Wheel& wheel);
+
+// The wheel the program drives: SDL2's joystick and haptic subsystems in the shipped program;
+// a build for tests links another definition.
+std::unique_ptr<Wheel> make_wheel();
 
 }  // namespace ffb

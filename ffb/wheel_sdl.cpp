@@ -1,8 +1,8 @@
-#include "ffb/wheel_sdl.hpp"
-
 #include <SDL.h>
 
 #include <cstring>
+
+#include "ffb/wheel.hpp"
 
 namespace ffb {
 
@@ -71,7 +71,7 @@ class SdlWheel final : public Wheel {
 
 }  // namespace
 
-std::unique_ptr<Wheel> make_sdl_wheel() {
+std::unique_ptr<Wheel> make_wheel() {
     return std::make_unique<SdlWheel>();
 }
 

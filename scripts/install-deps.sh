@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config python3
     libsdl2-dev nlohmann-json3-dev libboost1.81-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     qt6-base-dev
     xvfb xauth xdotool trayer dbus-x11 imagemagick
     chromium

@@ -15,6 +15,9 @@ cmake --preset linux-asan
 cmake --build --preset linux-asan
 ctest --preset linux-asan
 
+echo "== Fuzzing, one minute a target"
+scripts/fuzz.sh 60
+
 echo "== Windows, cross-built with mingw-w64, run under Wine"
 # Wine's server and its service processes would otherwise linger after the last test.
 trap 'cmake/wine-run.sh --stop || true' EXIT

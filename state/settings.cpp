@@ -53,8 +53,13 @@ void load_config(State& state, const std::filesystem::path& config_path) {
     // fault before the opening brace.
     if (text.starts_with("\xEF\xBB\xBF"))
         return;
-    const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded())
+    bool too_deep = false;
+    const auto within_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
+        too_deep = too_deep || depth > MAX_SETTINGS_DEPTH;
+        return !too_deep;  // nothing more is kept once the document is refused
+    };
+    const Json document = Json::parse(text, within_depth, /*allow_exceptions=*/false);
+    if (too_deep || document.is_discarded())
         return;
     apply_config(state, document);
 }

@@ -35,8 +35,13 @@ std::string config_file_text(const Json& snapshot, std::string_view line_end);
 // nothing; a document that is not an object changes nothing.
 void apply_config(State& state, const Json& document);
 
-// Reads config.json once at start. No file, an unreadable one, a byte-order mark or any JSON
-// fault leaves `state` as it is.
+// Deepest nesting of a value that config.json may hold. A switch keeps any JSON value the file
+// gives it and writes it back with every save and /config reply, whose writer recurses and
+// indents by depth: a file nested a hundred thousand deep would overflow the stack there.
+inline constexpr int MAX_SETTINGS_DEPTH = 32;
+
+// Reads config.json once at start. No file, an unreadable one, a byte-order mark, nesting
+// deeper than MAX_SETTINGS_DEPTH or any JSON fault leaves `state` as it is.
 void load_config(State& state, const std::filesystem::path& config_path);
 
 // Rewrites config.json whole from `state`. The new text goes to a temporary file beside it

@@ -31,6 +31,9 @@ bool is_below_range(std::string_view number) {
     const auto first = static_cast<long long>(mantissa.find_first_not_of("0."));
     // Power of ten of the first significant digit before the written exponent.
     const long long place = point - first - (first < point ? 1 : 0);
+    // Any written exponent beyond this decides the matter alone; bounding it keeps the sum
+    // below from overflowing, since `place` is bounded by the length of the text.
+    constexpr long long EXPONENT_BOUND = std::numeric_limits<long long>::max() / 2;
     long long written = 0;
     if (e != std::string_view::npos) {
         std::string_view exponent = number.substr(e + 1);
@@ -38,8 +41,9 @@ bool is_below_range(std::string_view number) {
         if (exponent.front() == '-' || exponent.front() == '+')
             exponent.remove_prefix(1);
         if (std::from_chars(exponent.data(), exponent.data() + exponent.size(), written).ec !=
-            std::errc{})
-            written = std::numeric_limits<long long>::max() / 2;
+                std::errc{} ||
+            written > EXPONENT_BOUND)
+            written = EXPONENT_BOUND;
         if (negative)
             written = -written;
     }

@@ -14,13 +14,15 @@ BINARY = Path(os.environ["FFB_TRAY"])
 class Program:
     """One copy of the program in a temporary folder, with its own runtime folder."""
 
-    def __init__(self, runtime_dir=None, extra_files=(), display=None):
+    def __init__(self, runtime_dir=None, extra_files=(), display=None, binary=BINARY):
         self.display = display
+        # Further variables for the program's environment, set before start().
+        self.environment = {}
         self.folder = Path(tempfile.mkdtemp(prefix="ffb_e2e_"))
         self.runtime_dir = Path(runtime_dir) if runtime_dir else self.folder / "run"
         self.runtime_dir.mkdir(mode=0o700, exist_ok=True)
-        self.exe = self.folder / BINARY.name
-        shutil.copy2(BINARY, self.exe)
+        self.exe = self.folder / binary.name
+        shutil.copy2(binary, self.exe)
         for extra in extra_files:
             shutil.copy2(extra, self.folder)
         self.process = None
@@ -30,6 +32,7 @@ class Program:
         if self.display:
             env["DISPLAY"] = self.display
         env["XDG_RUNTIME_DIR"] = str(self.runtime_dir)
+        env.update(self.environment)
         return env
 
     def start(self):

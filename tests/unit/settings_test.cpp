@@ -183,6 +183,26 @@ TEST_F(Settings, ASwitchOfAnotherTypeIsKeptUntilItsFirstFlip) {
     EXPECT_NE(read().find("\"use_speed\": true,"), std::string::npos);
 }
 
+// Found by fuzzing: a switch nested this deep overflowed the stack of the next save.
+TEST_F(Settings, NestingBeyondTheBoundLeavesEveryDefault) {
+    const auto nested = [](int depth) {
+        return R"({"peso_pct": 40, "use_speed": )" + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
+    };
+    State state;
+    for (const int depth : {MAX_SETTINGS_DEPTH + 1, 100'000}) {
+        load(state, nested(depth));
+        EXPECT_EQ(state.peso_pct.load(), 15);
+        EXPECT_EQ(state.use_speed.value(), Json(true));
+        save_config(state, path_);
+        EXPECT_EQ(Json::parse(read())["use_speed"], Json(true));
+    }
+
+    load(state, nested(MAX_SETTINGS_DEPTH));
+    EXPECT_EQ(state.peso_pct.load(), 40);
+    EXPECT_EQ(state.use_speed.value(), Json::parse(nested(MAX_SETTINGS_DEPTH))["use_speed"]);
+}
+
 TEST_F(Settings, AReadOnlyFileStaysAsItWasWhileTheChangeHoldsInMemory) {
     write(R"({"peso_pct": 40})");
     fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

@@ -49,6 +49,11 @@ const RealCase REAL_CASES[] = {
     {"1e400", std::nullopt},
     {"-1e400", std::nullopt},
     {"1000000000000000000000e300", std::nullopt},
+    // Exponents at the edge of a 64-bit integer (found by fuzzing).
+    {"10e9223372036854775807", std::nullopt},
+    {"1e9223372036854775807", std::nullopt},
+    {"0.01e-9223372036854775807", 0.0},
+    {"0.01e-9223372036854775808", 0.0},
 };
 
 TEST(RealFromText, ReadsDecimalNumbersOnly) {

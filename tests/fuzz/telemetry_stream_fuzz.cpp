@@ -1,0 +1,70 @@
+// Arbitrary bytes from the telemetry connection, cut into reads of a size taken from the
+// input's last byte, through the cutter and into the shared record.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.hpp"
+#include "telemetry/telemetry_message.hpp"
+#include "telemetry/telemetry_stream.hpp"
+
+namespace {
+
+bool starts_with_marker(std::string_view text) {
+    return text.starts_with(ffb::HEADER_MARKER) || text.starts_with(ffb::BODY_MARKER);
+}
+
+bool holds_marker_after_start(std::string_view text) {
+    return text.find(ffb::HEADER_MARKER, 1) != std::string_view::npos ||
+           text.find(ffb::BODY_MARKER, 1) != std::string_view::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::size_t read_size = std::size_t{data[size - 1]} * 16 + 1;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size - 1);
+
+    ffb::State state;
+    ffb::TelemetryStream stream;
+    ffb::HeaderFields header_fields;
+    std::string decoded;  // every read decoded on its own, as the stream sees them
+    std::string cut;      // every message handed out, in order
+    bool first = true;
+    for (std::size_t at = 0; at < bytes.size(); at += read_size) {
+        const std::string_view read = bytes.substr(at, read_size);
+        const std::string text = ffb::decode_utf8_dropping_invalid(read);
+        // Valid UTF-8 decodes to itself.
+        FUZZ_CHECK(ffb::decode_utf8_dropping_invalid(text) == text);
+        decoded += text;
+        for (const std::string& message : stream.receive(read)) {
+            FUZZ_CHECK(!message.empty());
+            // Only text before the first marker may start without one.
+            FUZZ_CHECK(first || starts_with_marker(message));
+            FUZZ_CHECK(!holds_marker_after_start(message));
+            first = false;
+            cut += message;
+            header_fields = ffb::apply_telemetry_message(state, message, std::move(header_fields));
+        }
+    }
+    // Nothing is lost or duplicated: what was cut and what still waits is what arrived
+    // (unless the wait outgrew its limit and was dropped).
+    if (decoded.size() <= ffb::TELEMETRY_BUFFER_LIMIT)
+        FUZZ_CHECK(cut + stream.buffer() == decoded);
+    FUZZ_CHECK(!holds_marker_after_start(stream.buffer()));
+
+    // The conversions let no infinity or not-a-number into the record.
+    for (const double value :
+         {state.speed.load(), state.rpm.load(), state.rpm_max.load(), state.pitch.load(),
+          state.wheel_slip.load(), state.mass.load(), state.total_mass.load(),
+          state.cargo_fill_level.load(), state.cargo_fill_capacity.load()}) {
+        FUZZ_CHECK(std::isfinite(value));
+    }
+    FUZZ_CHECK(state.rpm_max.load() > 0.0);
+    return 0;
+}
