@@ -19,6 +19,8 @@ from desktop import Screenshot  # noqa: E402
 SENDER = Path(os.environ["FFB_TELEMETRY_SEND_EXE"])
 GREEN = (57, 255, 106)
 FOLDER = "Jo\u00e3o/Jogos/ffb"
+# From the menu's bottom edge to the middle of its last item.
+ITEM_MIDDLE = 11
 
 
 def wait_for(condition, what, timeout=30):
@@ -51,17 +53,29 @@ def xdotool(*args):
     return done.stdout
 
 
+def geometry(window):
+    """X, Y, WIDTH and HEIGHT of an X window."""
+    found = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        if key in ("X", "Y", "WIDTH", "HEIGHT"):
+            found[key] = int(value)
+    return found
+
+
+def program_windows():
+    """Visible X windows of ffb_tray.exe (Wine names their X class after the program)."""
+    return [geometry(w) for w in
+            xdotool("search", "--onlyvisible", "--classname", "^ffb_tray\\.exe$").split()]
+
+
 def tray_box():
     """(left, top, right, bottom) of Wine's own system tray window, or None while it is absent."""
     windows = xdotool("search", "--onlyvisible", "--name", "^Wine System Tray$").split()
     if not windows:
         return None
-    geometry = {}
-    for line in xdotool("getwindowgeometry", "--shell", windows[0]).splitlines():
-        key, _, value = line.partition("=")
-        geometry[key] = int(value) if value.isdigit() else value
-    return (geometry["X"], geometry["Y"], geometry["X"] + geometry["WIDTH"],
-            geometry["Y"] + geometry["HEIGHT"])
+    box = geometry(windows[0])
+    return (box["X"], box["Y"], box["X"] + box["WIDTH"], box["Y"] + box["HEIGHT"])
 
 
 def screenshot():
@@ -89,10 +103,10 @@ class ProgramUnderWine(unittest.TestCase):
         x = (min(p[0] for p in green) + max(p[0] for p in green)) // 2
         y = (min(p[1] for p in green) + max(p[1] for p in green)) // 2
         xdotool("mousemove", x, y, "click", 3)
-        # A popup menu opened with nothing selected: Up selects its last item, "Sair".
-        wait_for(lambda: xdotool("search", "--onlyvisible", "--class", "#32768").split(),
-                 "the menu")
-        xdotool("key", "Up", "Return")
+        menu = wait_for(lambda: [w for w in program_windows() if w["HEIGHT"] > 100], "the menu")[0]
+        # The middle of the last item, "Sair".
+        xdotool("mousemove", menu["X"] + menu["WIDTH"] // 3,
+                menu["Y"] + menu["HEIGHT"] - ITEM_MIDDLE, "click", 1)
         self.assertEqual(self.program.process.wait(timeout=30), 0)
         wait_for(lambda: not green_in_tray(), "the icon to leave the tray")
 

@@ -83,4 +83,6 @@ class WineProgram:
 
     def close(self):
         self.stop()
+        if self.process:
+            self.process.stdout.close()
         shutil.rmtree(self.root, ignore_errors=True)
