@@ -81,10 +81,8 @@ int main() {
                 .open_url = ffb::open_in_browser,
                 .quit_app = [] { icon->stop(); }});
 
-    if (!ffb::tray_available()) {
-        ffb::run_headless([] { start_workers(state, folders); });
+    if (ffb::run_headless_if_no_tray([] { start_workers(state, folders); }))
         end_process();
-    }
 
     icon = ffb::make_tray("zaz_ffb", ffb::make_icon_image(ffb::ICON_ON_COLOR), ffb::PRODUCT_TITLE,
                           menu)

@@ -4,9 +4,9 @@
 
 namespace ffb {
 
-// Runs the program without a tray: calls `on_start`, then waits until the user asks the
-// process to end. Returns when it should end with status 0. On Windows, which has no headless
-// mode and ends through its tray, it stands in until the tray exists and never returns.
-void run_headless(const std::function<void()>& on_start);
+// Where the session has no desktop to hold a tray, runs the program without one: calls
+// `on_start`, waits until the user asks the process to end, and returns true; the process then
+// ends with status 0. Where a tray can be shown, returns false at once without calling anything.
+bool run_headless_if_no_tray(const std::function<void()>& on_start);
 
 }  // namespace ffb

@@ -9,6 +9,11 @@ namespace ffb {
 const std::string_view TEXT_LINE_END = "\r\n";
 
 bool replace_file(const std::filesystem::path& target, std::string_view bytes) {
+    // Windows refuses to replace a read-only file, and so do we, before writing anything; Wine
+    // would replace it.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return false;
     std::filesystem::path temporary = target;
     temporary += L".tmp";
     const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -24,7 +29,7 @@ bool replace_file(const std::filesystem::path& target, std::string_view bytes) {
     }
     written = written && ::FlushFileBuffers(file) != 0;
     const bool closed = ::CloseHandle(file) != 0;
-    // A read-only target makes the move fail, which leaves the user's file as it was.
+    // A failed move leaves the user's file as it was.
     if (!written || !closed ||
         ::MoveFileExW(temporary.c_str(), target.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {

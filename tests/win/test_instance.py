@@ -5,7 +5,7 @@ from wine_program import NO_WHEEL_LINE, WineProgram
 
 
 class SingleInstanceUnderWine(unittest.TestCase):
-    """No display: a second copy's warning box cannot show, so the copy goes straight to exit 1."""
+    """A second copy while the first runs: test_warning_box.py."""
 
     def setUp(self):
         self.program = WineProgram().start()
@@ -16,13 +16,6 @@ class SingleInstanceUnderWine(unittest.TestCase):
     def test_without_a_wheel_prints_the_line_and_runs_on(self):
         self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
         time.sleep(1)
-        self.assertTrue(self.program.running())
-
-    def test_a_second_start_exits_one_while_the_first_runs_on(self):
-        self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
-        status, out = self.program.run_to_end()
-        self.assertEqual(status, 1)
-        self.assertEqual(out, "")
         self.assertTrue(self.program.running())
 
     def test_a_new_start_succeeds_once_the_first_has_ended(self):

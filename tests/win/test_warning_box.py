@@ -1,24 +1,22 @@
-"""Runs under xvfb-run: a second copy shows the warning box, which a keystroke dismisses."""
+"""A second copy shows the warning box, which a keystroke dismisses."""
 
 import os
 import subprocess
 import unittest
 
-from wine_program import NO_WHEEL_LINE, WineProgram
+from wine_program import NO_WHEEL_LINE, WineProgram, wine_display
 
 TITLE = "Ostravik Velantor"
 
 
 def xdotool(*args, timeout=60):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout,
+                          env=dict(os.environ, DISPLAY=wine_display()))
 
 
 class WarningBox(unittest.TestCase):
     def setUp(self):
-        display = os.environ.get("DISPLAY")
-        if not display:
-            self.fail("run this test under xvfb-run")
-        self.first = WineProgram(display=display).start()
+        self.first = WineProgram().start()
         self.second = None
 
     def tearDown(self):
@@ -28,7 +26,7 @@ class WarningBox(unittest.TestCase):
 
     def test_a_second_copy_shows_the_box_and_exits_one_when_it_is_closed(self):
         self.assertEqual(self.first.read_line(), NO_WHEEL_LINE)
-        self.second = WineProgram(display=self.first.display).start()
+        self.second = WineProgram().start()
 
         found = xdotool("search", "--sync", "--name", f"^{TITLE}$", timeout=90)
         self.assertEqual(found.returncode, 0, "no window titled " + TITLE)

@@ -14,24 +14,28 @@ WINE_RUN = Path(os.environ["FFB_WINE_RUN"])
 NO_WHEEL_LINE = "nenhum volante com force feedback encontrado"
 
 
+def wine_display():
+    """The X display that every Wine program of the prefix draws on (the runner's own Xvfb)."""
+    done = subprocess.run([str(WINE_RUN), "--display"], capture_output=True, text=True,
+                          timeout=600, check=True)
+    return done.stdout.strip()
+
+
 class WineProgram:
     """One copy of the .exe in a temporary folder; `subfolder` may hold non-ASCII letters."""
 
-    def __init__(self, subfolder="ffb", display=None):
+    def __init__(self, subfolder="ffb"):
         self.root = Path(tempfile.mkdtemp(prefix="ffb_win_"))
         self.folder = self.root / subfolder
         self.folder.mkdir(parents=True)
         self.exe = self.folder / EXE.name
         shutil.copy2(EXE, self.exe)
-        self.display = display
         self.process = None
 
-    def env(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        if self.display:
-            env["DISPLAY"] = self.display
-        env.setdefault("FFB_WINE_TIMEOUT", "120")
-        return env
+    @staticmethod
+    def env():
+        # The runner picks the display itself.
+        return dict(os.environ, FFB_WINE_TIMEOUT=os.environ.get("FFB_WINE_TIMEOUT", "120"))
 
     def start(self):
         # A session of its own, so that stop() ends exactly the processes started here.
@@ -79,4 +83,6 @@ class WineProgram:
 
     def close(self):
         self.stop()
+        if self.process:
+            self.process.stdout.close()
         shutil.rmtree(self.root, ignore_errors=True)

@@ -1,0 +1,156 @@
+"""The whole .exe under Wine, used from outside as a player and the game would: Wine's system tray
+window, the dashboard from a Linux client, the telemetry pipe through ffb_telemetry_send.exe,
+and config.json beside the program in a folder whose name has non-ASCII letters."""
+
+import http.client
+import json
+import os
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram, wine_display
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+from desktop import Screenshot  # noqa: E402
+
+SENDER = Path(os.environ["FFB_TELEMETRY_SEND_EXE"])
+GREEN = (57, 255, 106)
+FOLDER = "Jo\u00e3o/Jogos/ffb"
+# From the menu's bottom edge to the middle of its last item.
+ITEM_MIDDLE = 11
+
+
+def wait_for(condition, what, timeout=30):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError(f"gave up waiting for {what}")
+        time.sleep(0.1)
+
+
+def request(method, path, body=None):
+    """(status, parsed JSON) from the dashboard; None for the JSON when nobody answers."""
+    connection = http.client.HTTPConnection("127.0.0.1", 8787, timeout=5)
+    try:
+        connection.request(method, path, body=json.dumps(body) if body is not None else None)
+        reply = connection.getresponse()
+        return reply.status, json.loads(reply.read())
+    except OSError:
+        return None, None
+    finally:
+        connection.close()
+
+
+def xdotool(*args):
+    done = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                          timeout=30, env=dict(os.environ, DISPLAY=wine_display()))
+    return done.stdout
+
+
+def geometry(window):
+    """X, Y, WIDTH and HEIGHT of an X window."""
+    found = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        if key in ("X", "Y", "WIDTH", "HEIGHT"):
+            found[key] = int(value)
+    return found
+
+
+def program_windows():
+    """Visible X windows of ffb_tray.exe (Wine names their X class after the program)."""
+    return [geometry(w) for w in
+            xdotool("search", "--onlyvisible", "--classname", "^ffb_tray\\.exe$").split()]
+
+
+def tray_box():
+    """(left, top, right, bottom) of Wine's own system tray window, or None while it is absent."""
+    windows = xdotool("search", "--onlyvisible", "--name", "^Wine System Tray$").split()
+    if not windows:
+        return None
+    box = geometry(windows[0])
+    return (box["X"], box["Y"], box["X"] + box["WIDTH"], box["Y"] + box["HEIGHT"])
+
+
+def screenshot():
+    ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                         env=dict(os.environ, DISPLAY=wine_display()), capture_output=True,
+                         check=True, timeout=30).stdout
+    return Screenshot(ppm)
+
+
+def green_in_tray():
+    box = tray_box()
+    return box and screenshot().find(GREEN, box, tolerance=8)
+
+
+class ProgramUnderWine(unittest.TestCase):
+    def setUp(self):
+        self.program = WineProgram(subfolder=FOLDER).start()
+        self.addCleanup(self.program.close)
+        # The force worker writes this once the tray's set-up callback has started the workers.
+        self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
+        wait_for(lambda: request("GET", "/state")[0] == 200, "the dashboard")
+
+    def test_the_icon_shows_in_wine_tray_and_sair_ends_the_program_with_status_zero(self):
+        green = wait_for(green_in_tray, "the green icon in Wine's tray window")
+        x = (min(p[0] for p in green) + max(p[0] for p in green)) // 2
+        y = (min(p[1] for p in green) + max(p[1] for p in green)) // 2
+        xdotool("mousemove", x, y, "click", 3)
+        menu = wait_for(lambda: [w for w in program_windows() if w["HEIGHT"] > 100], "the menu")[0]
+        # The middle of the last item, "Sair".
+        xdotool("mousemove", menu["X"] + menu["WIDTH"] // 3,
+                menu["Y"] + menu["HEIGHT"] - ITEM_MIDDLE, "click", 1)
+        self.assertEqual(self.program.process.wait(timeout=30), 0)
+        wait_for(lambda: not green_in_tray(), "the icon to leave the tray")
+
+    def test_ffb_telemetry_send_moves_state_while_connected(self):
+        sender = subprocess.Popen([str(WINE_RUN), str(SENDER)], stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  start_new_session=True, env=WineProgram.env())
+        try:
+            # The last body takes effect when the next marker arrives; the connection stays
+            # open while standard input does.
+            sender.stdin.write("HEADER§Speed§VehicleNameBODY§12.5§Fendt 942BODY§".encode())
+            sender.stdin.flush()
+            state = wait_for(lambda: (lambda s: s if s and s["speed"] == 12.5 else None)(
+                request("GET", "/state")[1]), "the speed in /state")
+            self.assertEqual(state["vehicle_name"], "Fendt 942")
+            self.assertIs(state["game_connected"], True)
+            sender.stdin.close()
+            self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
+        finally:
+            if sender.poll() is None:
+                sender.kill()
+                sender.wait()
+        state = wait_for(lambda: (lambda s: s if s and not s["game_connected"] else None)(
+            request("GET", "/state")[1]), "the disconnect")
+        self.assertEqual(state["speed"], 0.0)
+        self.assertEqual(state["vehicle_name"], "")
+
+    def test_a_slider_is_saved_beside_the_exe_and_read_back_at_the_next_start(self):
+        config = self.program.folder / "config.json"
+        self.assertFalse(config.exists())
+        status, payload = request("POST", "/set_slider", {"key": "peso_pct", "value": 37})
+        self.assertEqual(status, 200)
+        self.assertEqual(payload["peso_pct"], 37)
+        saved = config.read_bytes()
+        self.assertEqual(json.loads(saved)["peso_pct"], 37)
+        self.assertIn(b"\r\n", saved)
+
+        self.program.stop()
+        self.program.start()
+        self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
+        status, payload = wait_for(lambda: (lambda r: r if r[0] == 200 else None)(
+            request("GET", "/config")), "the dashboard after the restart")
+        self.assertEqual(payload["peso_pct"], 37)
+
+
+if __name__ == "__main__":
+    unittest.main()
