@@ -17,6 +17,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -112,8 +113,10 @@ def usage(copy, build, seconds):
         time.sleep(0.01)
     sender = subprocess.Popen([str(build / "ffb_telemetry_send"), "--rate", "60"],
                               stdin=subprocess.PIPE, env=copy.env)
-    sender.stdin.write(telemetry(seconds + 2))
-    sender.stdin.close()
+    # The sender paces what it reads, so the drive is fed from a thread of its own.
+    drive = telemetry(seconds + 2)
+    threading.Thread(target=lambda: (sender.stdin.write(drive), sender.stdin.close()),
+                     daemon=True).start()
     ticks = subprocess.Popen([str(build / "bench" / "tick_rate"), str(seconds)],
                              stdout=subprocess.PIPE, text=True)
     time.sleep(1)  # the sender connects and the first bodies arrive
