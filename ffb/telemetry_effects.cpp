@@ -7,7 +7,11 @@
 namespace ffb {
 
 double oscillation(double now, double freq) {
-    return std::sin(now * freq * 2.0 * std::numbers::pi);
+    // Epoch seconds times a frequency run to tens of billions of turns, and sin() of so large an
+    // angle first reduces it the slow way. Dropping the whole turns first gives the same phase,
+    // rounded once less.
+    const double turns = now * freq;
+    return std::sin((turns - std::floor(turns)) * 2.0 * std::numbers::pi);
 }
 
 double mass_ratio(const State& state) {

@@ -9,6 +9,8 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev
     xvfb xauth xdotool trayer dbus-x11 imagemagick
+    # The release command packs the Windows program in a zip.
+    zip
     chromium
     # The Windows build: the cross compiler, Wine to run its tests, and dpkg-source to unpack
     # SDL2's source package.

@@ -7,11 +7,13 @@ namespace ffb {
 std::string decode_utf8_dropping_invalid(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
+    // Valid text is copied a whole span at a time, up to the next byte that is dropped.
+    std::size_t span = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
-            text.push_back(bytes[i++]);
+            ++i;
             continue;
         }
         // Length of the sequence and the range of its second byte, which excludes overlong
@@ -29,9 +31,6 @@ std::string decode_utf8_dropping_invalid(std::string_view bytes) {
             length = 4;
             low = lead == 0xF0 ? 0x90 : 0x80;
             high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            ++i;
-            continue;
         }
         std::size_t next = i + 1;
         for (; next < i + length && next < bytes.size(); ++next) {
@@ -41,11 +40,17 @@ std::string decode_utf8_dropping_invalid(std::string_view bytes) {
             low = 0x80;
             high = 0xBF;
         }
-        if (next == i + length)
-            text.append(bytes.substr(i, length));
-        // An incomplete sequence is dropped whole; the byte that broke it may start the next.
+        if (length != 0 && next == i + length) {
+            i = next;
+            continue;
+        }
+        // An invalid lead byte, or an incomplete sequence, is dropped whole; the byte that
+        // broke the sequence may start the next.
+        text.append(bytes.substr(span, i - span));
         i = next;
+        span = i;
     }
+    text.append(bytes.substr(span));
     return text;
 }
 

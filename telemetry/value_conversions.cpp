@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -50,6 +51,33 @@ bool is_below_range(std::string_view number) {
     return place + written < 0;
 }
 
+// The exporter writes plain decimals such as "23.418"; these are read without the general
+// parser. A whole number of at most 15 digits and a power of ten up to 10^22 are both exact
+// doubles, and one division rounds correctly, so the result is the one from_chars gives.
+std::optional<double> plain_decimal(std::string_view text) {
+    static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t whole = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return std::nullopt;
+            whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return static_cast<double>(whole) / POWERS_OF_TEN[decimals];
+}
+
 }  // namespace
 
 std::optional<double> real_from_text(std::string_view text) {
@@ -64,6 +92,8 @@ std::optional<double> real_from_text(std::string_view text) {
     // The sign has been taken: a second one makes the text no number.
     if (text.empty() || text.front() == '+' || text.front() == '-')
         return std::nullopt;
+    if (const std::optional<double> plain = plain_decimal(text))
+        return negative ? -*plain : *plain;
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size())

@@ -185,6 +185,22 @@ TEST(Vibrations, EachSwitchClosesItsOwnGate) {
     EXPECT_EQ(field_vibration(state, clock), 0.0);
 }
 
+// At today's epoch times the phase still lands where it should: these times and frequencies
+// make whole turns plus an exact fraction.
+TEST(Vibrations, KeepTheirPhaseAtPresentDayTimes) {
+    struct Case {
+        double now, freq, turn_fraction;
+    };
+    for (const Case& c : {
+             Case{1'765'000'000.125, 9.0, 0.125}, Case{1'765'000'000.25, 61.0, 0.25},
+             Case{1'765'000'000.375, 4.0, 0.5},
+             Case{4'102'444'800.0625, 17.0, 0.0625},  // the year 2100
+         }) {
+        EXPECT_NEAR(oscillation(c.now, c.freq), std::sin(2 * pi * c.turn_fraction), 1e-9)
+            << c.now << " s at " << c.freq << " Hz";
+    }
+}
+
 TEST(StuckTimer, ConfirmsUnbrokenSlippingAfterEightTenths) {
     struct Step {
         double time, wheel_slip;
@@ -210,7 +226,7 @@ TEST(StuckTimer, ConfirmsUnbrokenSlippingAfterEightTenths) {
         const double force = stuck_vibration(state, clock);
         EXPECT_EQ(state.stuck_since.load(), s.since);
         if (s.vibrates)
-            EXPECT_DOUBLE_EQ(force, std::sin(s.time * 9.0 * 2 * pi) * 0.05);
+            EXPECT_NEAR(force, std::sin(s.time * 9.0 * 2 * pi) * 0.05, 1e-12);
         else
             EXPECT_EQ(force, 0.0);
     }
@@ -234,7 +250,7 @@ TEST(StuckTimer, SwitchedOffLeavesTheTimerAlone) {
     state.use_stuck_vib.store(true);
     state.wheel_slip.store(0.6);
     clock.time = 11.125;
-    EXPECT_DOUBLE_EQ(stuck_vibration(state, clock), std::sin(11.125 * 9.0 * 2 * pi) * 0.05);
+    EXPECT_NEAR(stuck_vibration(state, clock), std::sin(0.125 * 2 * pi) * 0.05, 1e-12);
     EXPECT_EQ(state.stuck_since.load(), 10.0);
 }
 

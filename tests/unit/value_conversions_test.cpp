@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "telemetry/value_conversions.hpp"
 
@@ -67,6 +71,30 @@ TEST(RealFromText, AnUnderflowKeepsItsSign) {
     ASSERT_TRUE(tiny);
     EXPECT_EQ(*tiny, 0.0);
     EXPECT_TRUE(std::signbit(*tiny));
+}
+
+// Short plain decimals take a quicker road than the general parser; both must give the same
+// double to the last bit, on either side of the 15 digits where the roads part.
+TEST(RealFromText, ReadsPlainDecimalsExactlyAsTheGeneralParser) {
+    std::mt19937_64 random(20261215);
+    for (int n = 0; n < 20000; ++n) {
+        const int digits = 1 + static_cast<int>(random() % 18);
+        std::string text;
+        for (int i = 0; i < digits; ++i)
+            text.push_back(static_cast<char>('0' + random() % 10));
+        if (random() % 4 != 0)
+            text.insert(random() % (text.size() + 1), 1, '.');
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::optional<double> read = real_from_text(text);
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected))
+            << text;
+        const std::optional<double> negative = real_from_text("-" + text);
+        ASSERT_TRUE(negative) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*negative), std::bit_cast<std::uint64_t>(-expected))
+            << text;
+    }
 }
 
 TEST(RealFromText, IgnoresAProcessLocaleWithADecimalComma) {
