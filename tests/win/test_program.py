@@ -7,14 +7,13 @@ import json
 import os
 import subprocess
 import sys
-import time
 import unittest
 from pathlib import Path
 
 from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram, wine_display
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from desktop import Screenshot  # noqa: E402
+from desktop import Desktop, Screenshot  # noqa: E402
 
 SENDER = Path(os.environ["FFB_TELEMETRY_SEND_EXE"])
 GREEN = (57, 255, 106)
@@ -24,14 +23,8 @@ ITEM_MIDDLE = 11
 
 
 def wait_for(condition, what, timeout=30):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise AssertionError(f"gave up waiting for {what}")
-        time.sleep(0.1)
+    # Wine starts slower than a native program, so its waits are longer.
+    return Desktop.wait_for(condition, what, timeout)
 
 
 def request(method, path, body=None):
