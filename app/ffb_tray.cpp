@@ -72,7 +72,6 @@ int main() {
     static const Folders folders{ffb::executable_dir(), ffb::resource_dir(),
                                  ffb::executable_dir() / "config.json"};
     static ffb::State& state = *new ffb::State();
-    ffb::load_config(state, folders.CONFIG_PATH);
 
     // Every action runs inside the tray loop, after `icon` exists.
     static const ffb::TrayMenu menu = ffb::build_tray_menu(
@@ -80,6 +79,7 @@ int main() {
                 .set_icon_image = set_icon_image,
                 .open_url = ffb::open_in_browser,
                 .quit_app = [] { icon->stop(); }});
+    ffb::load_config(state, folders.CONFIG_PATH);
 
     if (ffb::run_headless_if_no_tray([] { start_workers(state, folders); }))
         end_process();
