@@ -15,6 +15,8 @@
 #include "ffb/wheel.hpp"
 #include "host/clock.hpp"
 #include "host/folders.hpp"
+#include "state/journal.hpp"
+#include "state/monitor.hpp"
 #include "state/settings.hpp"
 #include "state/state.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
@@ -26,6 +28,7 @@ struct Folders {
     std::filesystem::path APP_DIR;
     std::filesystem::path BASE_DIR;
     std::filesystem::path CONFIG_PATH;
+    std::filesystem::path LOG_PATH;
 };
 
 // Set on the main thread before any worker starts, so every worker sees it; null when
@@ -39,21 +42,24 @@ void set_icon_image(ffb::IconImage image) {
         icon->set_image(std::move(image));
 }
 
-// The force-feedback, telemetry and dashboard workers, in that order; detached, because the
-// process ends with the tray loop whatever they are doing.
-void start_workers(ffb::State& state, const Folders& folders) {
-    std::thread([&state] {
+// The force-feedback, telemetry and dashboard workers, in that order, then the journal's log
+// writer; detached, because the process ends with the tray loop whatever they are doing.
+void start_workers(ffb::State& state, ffb::Monitor& monitor, const Folders& folders) {
+    std::thread([&state, &monitor] {
         auto wheel = ffb::make_wheel();
-        ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout);
+        ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout, &monitor);
     }).detach();
-    std::thread([&state] {
+    std::thread([&state, &monitor] {
         auto endpoint = ffb::make_telemetry_endpoint();
-        ffb::telemetry_loop(state, *endpoint, ffb::system_clock());
+        ffb::telemetry_loop(state, *endpoint, ffb::system_clock(), &monitor);
     }).detach();
-    std::thread([&state, &folders] {
+    std::thread([&state, &monitor, &folders] {
         ffb::dashboard_server_loop(
             {&state, folders.CONFIG_PATH, folders.BASE_DIR / "dashboard.html",
-             [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); }});
+             [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); }, &monitor});
+    }).detach();
+    std::thread([&monitor, &folders] {
+        ffb::journal_log_loop(monitor.journal, folders.LOG_PATH);
     }).detach();
 }
 
@@ -70,18 +76,30 @@ int main() {
     // Fixed once, never changed; they outlive every worker because the process ends with
     // _Exit and never unwinds them.
     static const Folders folders{ffb::executable_dir(), ffb::resource_dir(),
-                                 ffb::executable_dir() / "config.json"};
+                                 ffb::executable_dir() / "config.json",
+                                 ffb::executable_dir() / "ffb_tray.log"};
     static ffb::State& state = *new ffb::State();
+    static ffb::Monitor& monitor = *new ffb::Monitor(ffb::system_clock());
+    monitor.journal.add("Programa iniciado");
 
     // Every action runs inside the tray loop, after `icon` exists.
     static const ffb::TrayMenu menu = ffb::build_tray_menu(
-        state, {.save_config = [] { ffb::save_config(state, folders.CONFIG_PATH); },
-                .set_icon_image = set_icon_image,
+        state, {.save_config =
+                    [] {
+                        ffb::journal_save(monitor.journal,
+                                          ffb::save_config(state, folders.CONFIG_PATH));
+                    },
+                // Called by the menu only when the master switch flips.
+                .set_icon_image =
+                    [](ffb::IconImage image) {
+                        set_icon_image(std::move(image));
+                        ffb::journal_master_switch(monitor.journal, state.enabled.load());
+                    },
                 .open_url = ffb::open_in_browser,
                 .quit_app = [] { icon->stop(); }});
     ffb::load_config(state, folders.CONFIG_PATH);
 
-    if (ffb::run_headless_if_no_tray([] { start_workers(state, folders); }))
+    if (ffb::run_headless_if_no_tray([] { start_workers(state, monitor, folders); }))
         end_process();
 
     icon = ffb::make_tray("zaz_ffb", ffb::make_icon_image(ffb::ICON_ON_COLOR), ffb::PRODUCT_TITLE,
@@ -90,7 +108,7 @@ int main() {
     icon->run([](ffb::Tray& tray) {
         tray.show();
         tray.notify("Ostravik Velantor iniciado com sucesso!", "Velantor");
-        start_workers(state, folders);
+        start_workers(state, monitor, folders);
     });
     end_process();
 }

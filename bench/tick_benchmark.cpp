@@ -67,4 +67,52 @@ void BM_ComputeForceSystemClock(benchmark::State& bench) {
 }
 BENCHMARK(BM_ComputeForceSystemClock);
 
+// A wheel whose calls cost nothing, so the benchmark below is the tick itself.
+class BenchWheel final : public ffb::Wheel {
+  public:
+    void init() override {}
+    int joystick_count() override { return 1; }
+    bool open_joystick(int) override { return true; }
+    bool open_haptic() override { return true; }
+    unsigned query() override { return ffb::HAPTIC_CONSTANT; }
+    void close_haptic() override {}
+    void close_joystick() override {}
+    int new_effect() override { return 0; }
+    void set_gain(int) override {}
+    void run_effect(int) override {}
+    std::int16_t read_axis() override {
+        pos_ = static_cast<std::int16_t>((pos_ + 397) % 30000);
+        return pos_;
+    }
+    void update_level(int, std::int16_t level) override { benchmark::DoNotOptimize(level); }
+    void update_direction(int, ffb::DirectionType, std::int32_t, std::int16_t) override {}
+
+  private:
+    std::int16_t pos_ = 0;
+};
+
+// The whole tick (axis, terms, level) with and without its record, side by side in one run:
+// the second over the first is what recording costs.
+void tick(benchmark::State& bench, bool recorded) {
+    State state;
+    driving_on_a_slope(state);
+    ffb::testing::FakeClock clock(1'700'000'000.0);
+    BenchWheel wheel;
+    ffb::Monitor monitor(clock);
+    ffb::FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, recorded ? &monitor : nullptr};
+    worker.event_detector.emplace(state, clock);
+    for (auto _ : bench) {
+        clock.time += 0.008;
+        ffb::ffb_tick(worker);
+    }
+}
+void BM_Tick(benchmark::State& bench) {
+    tick(bench, false);
+}
+void BM_TickRecorded(benchmark::State& bench) {
+    tick(bench, true);
+}
+BENCHMARK(BM_Tick);
+BENCHMARK(BM_TickRecorded);
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "dashboard/force_payload.hpp"
 #include "dashboard/json_writer.hpp"
 #include "dashboard/request_body.hpp"
 #include "state/percentage.hpp"
@@ -99,6 +100,10 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(get_state_payload(*site_.state));
     if (path == "/config")
         return config_reply();
+    if (site_.monitor && path == "/journal")
+        return json_reply(journal_payload(site_.monitor->journal));
+    if (site_.monitor && is_forces_target(path))
+        return forces_reply(path);
 
     // Read anew for every request, so an edited page shows on the next reload.
     std::error_code error;
@@ -124,9 +129,11 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
             state.enabled.store(enabled);
             if (site_.on_enabled_changed)
                 site_.on_enabled_changed(enabled);
+            if (site_.monitor)
+                journal_master_switch(site_.monitor->journal, enabled);
         } else if (const SwitchKey* sw = name ? find_switch(*name) : nullptr) {
             (state.*sw->cell).flip();
-            save_config(state, site_.config_path);
+            saved(save_config(state, site_.config_path));
         }
         return config_reply();
     }
@@ -136,12 +143,24 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         if (slider && value) {
             if (const std::optional<int> pct = percentage_from_json(*value)) {
                 store_slider(state, *slider, *pct);
-                save_config(state, site_.config_path);
+                saved(save_config(state, site_.config_path));
             }
         }
         return config_reply();
     }
     return NOT_FOUND;
+}
+
+Reply DashboardHandler::forces_reply(const std::string& target) const {
+    const std::optional<std::uint64_t> since = forces_since(target);
+    if (!since)
+        return text_reply(400, "Pedido invalido: use /forces?since=N");
+    return json_reply(forces_payload(*site_.monitor, *since, site_.monitor->clock.now()));
+}
+
+void DashboardHandler::saved(bool ok) const {
+    if (site_.monitor)
+        journal_save(site_.monitor->journal, ok);
 }
 
 Reply DashboardHandler::config_reply() const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dashboard/payloads.hpp"
+#include "state/monitor.hpp"
 #include "state/state.hpp"
 
 namespace ffb {
@@ -37,6 +38,9 @@ struct DashboardSite {
     std::filesystem::path page_path;
     // Recolours the tray icon; a headless program passes a function that does nothing.
     std::function<void(bool enabled)> on_enabled_changed;
+    // The force record, the journal and the wheel's status: GET /forces and /journal, and the
+    // journal told of flips and saves. Without it those two paths are the page like any other.
+    Monitor* monitor = nullptr;
 };
 
 // Turns one request into its reply; holds nothing between requests, so one instance serves
@@ -58,6 +62,8 @@ class DashboardHandler {
   private:
     Reply get(const std::string& path) const;
     Reply post(const std::string& path, const Json& body) const;
+    Reply forces_reply(const std::string& target) const;
+    void saved(bool ok) const;
     Reply config_reply() const;
 
     DashboardSite site_;

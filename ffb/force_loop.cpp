@@ -15,7 +15,15 @@ bool ffb_start(FfbWorker& worker, std::ostream& out) {
     wheel.init();
     if (!find_wheel(wheel)) {
         out << "nenhum volante com force feedback encontrado" << std::endl;
+        if (worker.monitor) {
+            worker.monitor->wheel.store(WheelStatus::none);
+            worker.monitor->journal.add("Nenhum volante com force feedback encontrado");
+        }
         return false;
+    }
+    if (worker.monitor) {
+        worker.monitor->wheel.store(WheelStatus::in_use);
+        worker.monitor->journal.add("Volante encontrado");
     }
     worker.effect_id = wheel.new_effect();
     wheel.set_gain(60);
@@ -27,28 +35,31 @@ bool ffb_start(FfbWorker& worker, std::ostream& out) {
     return true;
 }
 
-double force_sum(State& state, Clock& clock, EventDetector& event_detector, int pos, int velocity) {
+ForceTerms force_terms(State& state, Clock& clock, EventDetector& event_detector, int pos,
+                       int velocity) {
     // The tip vibration needs the tipping risk even when no spring is computed.
     const double ratio = mass_ratio(state);
     const bool tip_risk = is_tip_risk(state, ratio);
 
-    double spring_force = 0.0;
+    ForceTerms terms;
     if (!in_center_band(pos)) {
         double magnitude = spring_magnitude(pos, state.K.load(), state.MIN_FORCE.load());
         magnitude = apply_magnitude_factors(state, magnitude, tip_risk);
-        spring_force = pos > 0 ? magnitude : -magnitude;
+        terms.spring = pos > 0 ? magnitude : -magnitude;
     }
-    spring_force += damping_force(velocity, state.K_VEL.load());
+    terms.damper = damping_force(velocity, state.K_VEL.load());
 
-    const double vib_force = rpm_vibration(state, clock);
-    const double idle_vib_force = idle_vibration(state, clock);
-    const double stuck_vib_force = stuck_vibration(state, clock);
-    const double tip_vib_force = tip_vibration(tip_risk, clock);
-    const double field_vib_force = field_vibration(state, clock);
-    const double event_force = event_detector.tick();
+    terms.rpm_vib = rpm_vibration(state, clock);
+    terms.idle_vib = idle_vibration(state, clock);
+    terms.stuck_vib = stuck_vibration(state, clock);
+    terms.tip_vib = tip_vibration(tip_risk, clock);
+    terms.field_vib = field_vibration(state, clock);
+    terms.event = event_detector.tick();
+    return terms;
+}
 
-    return spring_force + vib_force + idle_vib_force + stuck_vib_force + tip_vib_force +
-           field_vib_force + event_force;
+double force_sum(State& state, Clock& clock, EventDetector& event_detector, int pos, int velocity) {
+    return force_terms(state, clock, event_detector, pos, velocity).sum();
 }
 
 double force_from_sum(double sum) {
@@ -67,15 +78,44 @@ void ffb_tick(FfbWorker& worker) {
     const int pos = worker.wheel.read_axis();
     const int velocity = pos - worker.last_pos;
     worker.last_pos = pos;
-    const double force =
-        worker.state.enabled.load()
-            ? compute_force(worker.state, worker.clock, *worker.event_detector, pos, velocity)
-            : 0.0;
-    worker.wheel.update_level(worker.effect_id, level_from_force(force));
+    const bool enabled = worker.state.enabled.load();
+    const ForceTerms terms =
+        enabled ? force_terms(worker.state, worker.clock, *worker.event_detector, pos, velocity)
+                : ForceTerms{};
+    const std::int16_t level = level_from_force(enabled ? force_from_sum(terms.sum()) : 0.0);
+    worker.wheel.update_level(worker.effect_id, level);
+    record_tick(worker, pos, velocity, enabled, terms, level);
 }
 
-void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out) {
-    FfbWorker worker{state, wheel, clock};
+void record_tick(FfbWorker& worker, int pos, int velocity, bool enabled, const ForceTerms& terms,
+                 std::int16_t level) {
+    Monitor* monitor = worker.monitor;
+    if (!monitor)
+        return;
+    const double sum = terms.sum();
+    monitor->forces.push({
+        .time = worker.clock.now(),
+        .pos = pos,
+        .velocity = velocity,
+        .sum = sum,
+        .level = level,
+        .enabled = enabled,
+        .clipped = tick_clipped(sum, enabled),
+        .game_connected = worker.state.game_connected.load(),
+        .spring = terms.spring,
+        .damper = terms.damper,
+        .rpm_vib = terms.rpm_vib,
+        .idle_vib = terms.idle_vib,
+        .stuck_vib = terms.stuck_vib,
+        .tip_vib = terms.tip_vib,
+        .field_vib = terms.field_vib,
+        .event = terms.event,
+        .telemetry_bodies = monitor->telemetry_bodies.load(std::memory_order_relaxed),
+    });
+}
+
+void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out, Monitor* monitor) {
+    FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, monitor};
     if (!ffb_start(worker, out))
         return;
     for (;;) {

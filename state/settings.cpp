@@ -64,10 +64,10 @@ void load_config(State& state, const std::filesystem::path& config_path) {
     apply_config(state, document);
 }
 
-void save_config(const State& state, const std::filesystem::path& config_path) {
+bool save_config(const State& state, const std::filesystem::path& config_path) {
     static std::mutex saving;
     std::lock_guard lock(saving);
-    replace_file(config_path, config_file_text(config_snapshot(state), TEXT_LINE_END));
+    return replace_file(config_path, config_file_text(config_snapshot(state), TEXT_LINE_END));
 }
 
 }  // namespace ffb

@@ -46,7 +46,8 @@ void load_config(State& state, const std::filesystem::path& config_path);
 
 // Rewrites config.json whole from `state`. The new text goes to a temporary file beside it
 // that then takes the old file's place in one step, so a failed or concurrent save never
-// leaves a torn file; saves from several threads are serialised. Failures are swallowed.
-void save_config(const State& state, const std::filesystem::path& config_path);
+// leaves a torn file; saves from several threads are serialised. Returns whether the file was
+// written; the change holds in memory either way.
+bool save_config(const State& state, const std::filesystem::path& config_path);
 
 }  // namespace ffb

@@ -15,6 +15,23 @@ void reset_key(State& state) {
     (state.*Key).store({});
 }
 
+// After each read: the bodies it completed, a message dropped at the buffer's bound, and the
+// vehicle when the game names a new one.
+void tell_monitor(const State& state, Monitor& monitor, std::uint64_t bodies, bool dropped,
+                  std::string& vehicle_told) {
+    if (bodies > 0)
+        monitor.telemetry_bodies.fetch_add(bodies, std::memory_order_relaxed);
+    if (dropped)
+        monitor.journal.add("Mensagem de telemetria descartada: passou de 1 MiB");
+    if (bodies > 0) {
+        std::string vehicle = state.vehicle_name.load();
+        if (!vehicle.empty() && vehicle != vehicle_told) {
+            monitor.journal.add("Veiculo: " + vehicle);
+            vehicle_told = std::move(vehicle);
+        }
+    }
+}
+
 }  // namespace
 
 const std::array<TelemetryResetValue, 17> TELEMETRY_RESET_VALUES{{
@@ -44,25 +61,37 @@ void reset_telemetry(State& state) {
     state.game_connected.store(false);
 }
 
-void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock) {
-    if (endpoint.create() && endpoint.wait_for_client()) {
+void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock, Monitor* monitor) {
+    const bool connected = endpoint.create() && endpoint.wait_for_client();
+    if (connected) {
         state.game_connected.store(true);
+        if (monitor)
+            monitor->journal.add("Jogo conectado");
         TelemetryStream stream;
         HeaderFields header_fields;
+        std::string vehicle_told;
         const auto bytes = std::make_unique<char[]>(TELEMETRY_READ_SIZE);
         while (const auto count = endpoint.read(bytes.get(), TELEMETRY_READ_SIZE)) {
-            for (const std::string& message : stream.receive({bytes.get(), *count}))
+            const std::size_t dropped = stream.dropped();
+            std::uint64_t bodies = 0;
+            for (const std::string& message : stream.receive({bytes.get(), *count})) {
+                bodies += message.starts_with(BODY_MARKER) ? 1 : 0;
                 header_fields = apply_telemetry_message(state, message, std::move(header_fields));
+            }
+            if (monitor)
+                tell_monitor(state, *monitor, bodies, stream.dropped() > dropped, vehicle_told);
         }
     }
     reset_telemetry(state);
+    if (connected && monitor)
+        monitor->journal.add("Jogo desconectado");
     endpoint.close();
     clock.sleep(TELEMETRY_RETRY_SECONDS);
 }
 
-void telemetry_loop(State& state, TelemetryEndpoint& endpoint, Clock& clock) {
+void telemetry_loop(State& state, TelemetryEndpoint& endpoint, Clock& clock, Monitor* monitor) {
     for (;;)
-        telemetry_attempt(state, endpoint, clock);
+        telemetry_attempt(state, endpoint, clock, monitor);
 }
 
 }  // namespace ffb

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/clock.hpp"
+#include "state/monitor.hpp"
 #include "state/state.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
 
@@ -30,10 +31,13 @@ void reset_telemetry(State& state);
 
 // One connection attempt: create, wait for the exporter, apply what it sends until the
 // connection ends or a call fails, then reset, close and pause. The header names and the
-// buffer live only as long as the attempt.
-void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock);
+// buffer live only as long as the attempt. With a monitor, bodies are counted and the
+// connection, the vehicle and dropped messages are told to its journal.
+void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock,
+                       Monitor* monitor = nullptr);
 
 // The telemetry worker: attempts without end.
-[[noreturn]] void telemetry_loop(State& state, TelemetryEndpoint& endpoint, Clock& clock);
+[[noreturn]] void telemetry_loop(State& state, TelemetryEndpoint& endpoint, Clock& clock,
+                                 Monitor* monitor = nullptr);
 
 }  // namespace ffb

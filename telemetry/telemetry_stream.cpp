@@ -84,8 +84,10 @@ std::vector<std::string> TelemetryStream::receive(std::string_view bytes) {
     const std::size_t held = buffer_.size();
     buffer_ += decode_utf8_dropping_invalid(bytes);
     std::vector<std::string> messages = cut_messages(buffer_, held);
-    if (buffer_.size() > TELEMETRY_BUFFER_LIMIT)
+    if (buffer_.size() > TELEMETRY_BUFFER_LIMIT) {
         buffer_.clear();
+        ++dropped_;
+    }
     return messages;
 }
 

@@ -30,9 +30,12 @@ class TelemetryStream {
     // Takes the bytes of one read and returns the messages they complete, in order.
     std::vector<std::string> receive(std::string_view bytes);
     const std::string& buffer() const { return buffer_; }
+    // Messages dropped at TELEMETRY_BUFFER_LIMIT so far.
+    std::size_t dropped() const { return dropped_; }
 
   private:
     std::string buffer_;
+    std::size_t dropped_ = 0;
 };
 
 }  // namespace ffb

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "dashboard/dashboard_handler.hpp"
+#include "dashboard/force_payload.hpp"
 #include "dashboard/json_writer.hpp"
 #include "dashboard/request_body.hpp"
+#include "fakes/fake_clock.hpp"
 #include "state/settings.hpp"
 
 namespace ffb {
@@ -310,6 +312,123 @@ TEST(ParseRequestBody, AnythingButAnObjectIsAnEmptyObject) {
           "\xFF\xFE{\0"s, "\xFE\xFF\xD8\x00\0}"s, "{\"a\": NaN}"s}) {
         EXPECT_EQ(parse_request_body(body), Json::object());
     }
+}
+
+// The force view's routes, served from a monitor whose record the test fills.
+class ForceRoutes : public Handler {
+  protected:
+    DashboardHandler monitored() {
+        return DashboardHandler(
+            {&state_, folder_ / "config.json", folder_ / "dashboard.html", [](bool) {}, &monitor_},
+            8787);
+    }
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock_.time += 0.008;
+            monitor_.forces.push({.time = clock_.time, .pos = i, .sum = 0.25, .enabled = true});
+        }
+    }
+    Json forces(const std::string& target) {
+        const Reply reply = monitored().handle(get(target));
+        EXPECT_EQ(reply.status, 200u) << target;
+        EXPECT_EQ(reply.content_type, "application/json");
+        return Json::parse(reply.body);
+    }
+    std::vector<std::uint64_t> seqs(const Json& payload) {
+        std::vector<std::uint64_t> seqs;
+        for (const Json& row : payload["samples"])
+            seqs.push_back(row[0].get<std::uint64_t>());
+        return seqs;
+    }
+
+    testing::FakeClock clock_;
+    Monitor monitor_{clock_};
+};
+
+TEST_F(ForceRoutes, FormOfTheReply) {
+    ticks(3);
+    const Json payload = forces("/forces");
+    EXPECT_EQ(payload["latest"], 3);
+    ASSERT_EQ(payload["fields"].size(), FORCE_FIELDS.size());
+    EXPECT_EQ(payload["fields"][1], "time");
+    ASSERT_EQ(payload["samples"].size(), 3u);
+    const Json& row = payload["samples"][2];
+    ASSERT_EQ(row.size(), FORCE_FIELDS.size());
+    EXPECT_EQ(row[2], 2);      // pos
+    EXPECT_EQ(row[4], 0.25);   // sum
+    EXPECT_EQ(row[6], true);   // enabled
+    EXPECT_EQ(row[7], false);  // clipped
+    const Json& health = payload["health"];
+    for (const char* key : {"ticks_per_second", "interval_p99_ms", "telemetry_per_second",
+                            "clipped_share", "clipped_share_session", "peak_sum", "saturating"})
+        EXPECT_TRUE(health.contains(key)) << key;
+    EXPECT_EQ(health["ticks_per_second"], 3);
+    EXPECT_EQ(health["clipped_share"], 0.0);
+    EXPECT_EQ(health["clipped_share_session"], nullptr);
+    EXPECT_EQ(payload["wheel"]["state"], "searching");
+}
+
+TEST_F(ForceRoutes, SinceAbsentCurrentOldAndInTheFuture) {
+    ticks(10);
+    EXPECT_EQ(seqs(forces("/forces")).size(), 10u);
+    EXPECT_EQ(seqs(forces("/forces?since=7")), (std::vector<std::uint64_t>{8, 9, 10}));
+    EXPECT_TRUE(seqs(forces("/forces?since=10")).empty());
+    EXPECT_EQ(forces("/forces?since=10")["latest"], 10);
+    // A sequence the program never gave (an earlier run's page): everything it holds.
+    EXPECT_EQ(seqs(forces("/forces?since=11")).size(), 10u);
+
+    // Older than the record, and older than the 10 s of the health figures: all it holds.
+    ticks(3000);
+    const std::vector<std::uint64_t> all = seqs(forces("/forces?since=5"));
+    ASSERT_EQ(all.size(), ForceRecord::RECORD_CAPACITY);
+    EXPECT_EQ(all.front(), 3010 - ForceRecord::RECORD_CAPACITY + 1);
+    EXPECT_EQ(all.back(), 3010u);
+    EXPECT_EQ(seqs(forces("/forces?since=0")), all);
+    EXPECT_EQ(seqs(forces("/forces?since=1500")).size(), 1510u);  // beyond the last 10 s
+}
+
+TEST_F(ForceRoutes, AMalformedSinceIsRefused) {
+    ticks(2);
+    for (const char* target :
+         {"/forces?", "/forces?since=", "/forces?since=-1", "/forces?since=+1", "/forces?since=1x",
+          "/forces?since=%31", "/forces?since=1&x=2", "/forces?x=1", "/forces?since= 1",
+          "/forces?since=99999999999999999999999"}) {
+        SCOPED_TRACE(target);
+        const Reply reply = monitored().handle(get(target));
+        EXPECT_EQ(reply.status, 400u);
+    }
+    // Other paths keep their old meaning: the page, and 404 for a POST.
+    EXPECT_EQ(monitored().handle(get("/forces/")).body, PAGE);
+    EXPECT_EQ(monitored().handle(get("/journal?x=1")).body, PAGE);
+    EXPECT_EQ(monitored().handle(post("/forces", "{}")).status, 404u);
+    // A foreign host is refused here as everywhere.
+    Request foreign = get("/forces");
+    foreign.host = "evil.example:8787";
+    EXPECT_EQ(monitored().handle(foreign).status, 403u);
+}
+
+TEST_F(ForceRoutes, JournalListsEventsAndHearsOfFlipsAndSaves) {
+    monitor_.journal.add("Programa iniciado");
+    monitored().handle(post("/toggle", R"({"key": "enabled"})"));
+    monitored().handle(post("/toggle", R"({"key": "use_speed"})"));
+    fs::remove(folder_ / "config.json");
+    fs::create_directories(folder_ / "config.json");  // the save cannot replace a folder
+    monitored().handle(post("/set_slider", R"({"key": "peso_pct", "value": 50})"));
+
+    const Reply reply = monitored().handle(get("/journal"));
+    ASSERT_EQ(reply.status, 200u);
+    const Json events = Json::parse(reply.body)["events"];
+    std::vector<std::string> texts;
+    for (const Json& event : events) {
+        EXPECT_EQ(event["time"], clock_.time);
+        texts.push_back(event["text"]);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Programa iniciado", "Force feedback desligado",
+                                               "Configuracoes salvas",
+                                               "Falha ao salvar as configuracoes"}));
+    // Without a monitor the two paths are the page, as before.
+    EXPECT_EQ(handler().handle(get("/journal")).body, PAGE);
+    EXPECT_EQ(handler().handle(get("/forces")).body, PAGE);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "fakes/fake_clock.hpp"
 #include "fakes/fake_telemetry_endpoint.hpp"
 #include "telemetry/telemetry_loop.hpp"
+#include "telemetry/telemetry_stream.hpp"
 
 namespace ffb {
 namespace {
@@ -128,6 +129,33 @@ TEST(TelemetryAttempt, AppliesEachMessageOnceTheNextMarkerArrives) {
     EXPECT_EQ(state.rpm_max.load(), 2600.0);
     expect_reset(state);
     EXPECT_EQ(endpoint.capacities.front(), TELEMETRY_READ_SIZE);
+}
+
+TEST(TelemetryAttempt, CountsBodiesAndTellsTheJournal) {
+    State state;
+    FakeTelemetryEndpoint endpoint;
+    FakeClock clock;
+    Monitor monitor(clock);
+    endpoint.reads = {"HEADER§Speed§VehicleName", "BODY§3§Fendt 942", "BODY§4§Fendt 942",
+                      "BODY§5§Valtra"};
+    // A message that never ends: dropped once it passes the bound.
+    for (std::size_t sent = 0; sent <= TELEMETRY_BUFFER_LIMIT; sent += TELEMETRY_READ_SIZE)
+        endpoint.reads.push_back(std::string(TELEMETRY_READ_SIZE, 'x'));
+    telemetry_attempt(state, endpoint, clock, &monitor);
+
+    EXPECT_EQ(monitor.telemetry_bodies.load(), 2u);
+    std::vector<std::string> texts;
+    for (const JournalEvent& event : monitor.journal.events())
+        texts.push_back(event.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Jogo conectado", "Veiculo: Fendt 942",
+                                               "Mensagem de telemetria descartada: passou de 1 MiB",
+                                               "Jogo desconectado"}));
+
+    // No connection, nothing to tell.
+    FakeTelemetryEndpoint refused;
+    refused.client_connects = false;
+    telemetry_attempt(state, refused, clock, &monitor);
+    EXPECT_EQ(monitor.journal.events().size(), 4u);
 }
 
 TEST(TelemetryAttempt, ANewConnectionNeedsANewHeader) {

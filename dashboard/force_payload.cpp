@@ -1,0 +1,127 @@
+#include "dashboard/force_payload.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "state/force_health.hpp"
+
+namespace ffb {
+
+namespace {
+
+constexpr std::string_view FORCES_PATH = "/forces";
+constexpr std::string_view SINCE_QUERY = "?since=";
+
+// Four decimals are a ten-thousandth of full scale, far below what a wheel can show; the
+// shorter numbers keep a full record under half the size.
+Json rounded(double value) {
+    if (!std::isfinite(value))
+        return Json(value);  // written as null
+    return Json(std::round(value * 1e4) / 1e4);
+}
+
+Json optional_real(const std::optional<double>& value) {
+    return value ? rounded(*value) : Json(nullptr);
+}
+
+Json sample_row(const TickSample& s) {
+    return Json::array({s.seq, rounded(s.time), s.pos, s.velocity, rounded(s.sum), s.level,
+                        s.enabled, s.clipped, rounded(s.spring), rounded(s.damper),
+                        rounded(s.rpm_vib), rounded(s.idle_vib), rounded(s.stuck_vib),
+                        rounded(s.tip_vib), rounded(s.field_vib), rounded(s.event)});
+}
+
+std::string_view wheel_status_name(WheelStatus status) {
+    switch (status) {
+        case WheelStatus::in_use:
+            return "in_use";
+        case WheelStatus::none:
+            return "none";
+        case WheelStatus::searching:
+            break;
+    }
+    return "searching";
+}
+
+}  // namespace
+
+bool is_forces_target(std::string_view target) {
+    return target == FORCES_PATH ||
+           (target.starts_with(FORCES_PATH) && target[FORCES_PATH.size()] == '?');
+}
+
+std::optional<std::uint64_t> forces_since(std::string_view target) {
+    if (target == FORCES_PATH)
+        return 0;
+    std::string_view query = target.substr(FORCES_PATH.size());
+    if (!query.starts_with(SINCE_QUERY))
+        return std::nullopt;
+    const std::string_view digits = query.substr(SINCE_QUERY.size());
+    std::uint64_t since = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), since);
+    // Digits only: no sign, no space, nothing after, and within range.
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+' || error != std::errc{} ||
+        end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return since;
+}
+
+Json forces_payload(const Monitor& monitor, std::uint64_t since, double now) {
+    // The health figures need the last 10 s; the reply needs what follows `since`, which is
+    // usually a few ticks within them. Only a page that starts or catches up reads further.
+    std::vector<TickSample> recent;
+    recent.reserve(ForceRecord::RECORD_CAPACITY);
+    monitor.forces.read(0, now - HEALTH_CLIP_WINDOW, recent);
+    const std::uint64_t latest = recent.empty() ? monitor.forces.latest() : recent.back().seq;
+    if (since > latest)
+        since = 0;  // a sequence we never gave: the page met an earlier run of the program
+
+    Json samples = Json::array();
+    if (!recent.empty() && since + 1 >= recent.front().seq) {
+        for (const TickSample& s : recent) {
+            if (s.seq > since)
+                samples.push_back(sample_row(s));
+        }
+    } else {
+        std::vector<TickSample> older;
+        older.reserve(ForceRecord::RECORD_CAPACITY);
+        monitor.forces.read(since, -std::numeric_limits<double>::infinity(), older);
+        for (const TickSample& s : older)
+            samples.push_back(sample_row(s));
+    }
+
+    const ForceHealth health = force_health(recent, now);
+    Json health_json = Json::object();
+    health_json["ticks_per_second"] = health.ticks_per_second;
+    health_json["interval_p99_ms"] = optional_real(
+        health.interval_p99 ? std::optional(*health.interval_p99 * 1000.0) : std::nullopt);
+    health_json["telemetry_per_second"] = optional_real(health.telemetry_per_second);
+    health_json["clipped_share"] = optional_real(health.clipped_share);
+    health_json["clipped_share_session"] = optional_real(health.clipped_share_session);
+    health_json["peak_sum"] = rounded(health.peak_sum);
+    health_json["saturating"] = health.saturating;
+
+    Json fields = Json::array();
+    for (const std::string_view field : FORCE_FIELDS)
+        fields.push_back(field);
+
+    Json payload = Json::object();
+    payload["latest"] = latest;
+    payload["fields"] = std::move(fields);
+    payload["samples"] = std::move(samples);
+    payload["health"] = std::move(health_json);
+    payload["wheel"] = Json::object({{"state", wheel_status_name(monitor.wheel.load())}});
+    return payload;
+}
+
+Json journal_payload(const Journal& journal) {
+    Json events = Json::array();
+    for (const JournalEvent& event : journal.events())
+        events.push_back(Json::object({{"time", rounded(event.time)}, {"text", event.text}}));
+    return Json::object({{"events", std::move(events)}});
+}
+
+}  // namespace ffb

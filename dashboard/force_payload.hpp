@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "state/monitor.hpp"
+#include "state/switch_value.hpp"
+
+namespace ffb {
+
+// The columns of each sample of GET /forces, in order: one array per tick rather than an
+// object, so that 10 s of ticks stay small.
+inline constexpr std::array<std::string_view, 16> FORCE_FIELDS{
+    "seq",    "time",   "pos",     "velocity", "sum",       "level",   "enabled",   "clipped",
+    "spring", "damper", "rpm_vib", "idle_vib", "stuck_vib", "tip_vib", "field_vib", "event"};
+
+// Whether a target is the force route, with or without a query.
+bool is_forces_target(std::string_view target);
+
+// The `since` of a force-route target: 0 without a query, N for exactly "?since=N" with N in
+// decimal digits; empty for any other query, which is refused.
+std::optional<std::uint64_t> forces_since(std::string_view target);
+
+// GET /forces: the samples after `since` (every one held when `since` is 0, older than the
+// record or beyond its newest), the newest sequence, the health figures at `now` and the
+// wheel's status.
+Json forces_payload(const Monitor& monitor, std::uint64_t since, double now);
+
+// GET /journal: the journal's events, oldest first.
+Json journal_payload(const Journal& journal);
+
+}  // namespace ffb

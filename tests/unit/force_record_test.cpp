@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "fakes/fake_clock.hpp"
+#include "fakes/fake_wheel.hpp"
+#include "ffb/force_loop.hpp"
+#include "state/force_health.hpp"
+#include "state/force_record.hpp"
+
+// Allocations made by the calling thread, so a test can show that the writer makes none.
+namespace {
+thread_local std::size_t allocations = 0;
+}
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace ffb {
+namespace {
+
+// Every field is a function of the sequence, so a reader can tell a torn sample.
+TickSample sample_for(std::uint64_t seq) {
+    const double x = static_cast<double>(seq);
+    TickSample s;
+    s.time = 1'700'000'000.0 + x * 0.008;
+    s.pos = static_cast<std::int32_t>(seq % 65536) - 32768;
+    s.velocity = -s.pos;
+    s.sum = x * 1e-6;
+    s.level = static_cast<std::int16_t>(seq % 32768);
+    s.enabled = seq % 2 == 0;
+    s.clipped = seq % 3 == 0;
+    s.spring = x;
+    s.damper = -x;
+    s.rpm_vib = x + 1;
+    s.idle_vib = x + 2;
+    s.stuck_vib = x + 3;
+    s.tip_vib = x + 4;
+    s.field_vib = x + 5;
+    s.event = x + 6;
+    s.telemetry_bodies = seq * 7;
+    return s;
+}
+
+bool whole(const TickSample& s) {
+    const TickSample e = sample_for(s.seq);
+    return s.time == e.time && s.pos == e.pos && s.velocity == e.velocity && s.sum == e.sum &&
+           s.level == e.level && s.enabled == e.enabled && s.clipped == e.clipped &&
+           s.spring == e.spring && s.damper == e.damper && s.rpm_vib == e.rpm_vib &&
+           s.idle_vib == e.idle_vib && s.stuck_vib == e.stuck_vib && s.tip_vib == e.tip_vib &&
+           s.field_vib == e.field_vib && s.event == e.event &&
+           s.telemetry_bodies == e.telemetry_bodies;
+}
+
+const double ALL = -std::numeric_limits<double>::infinity();
+
+TEST(ForceRecord, ReadersBesideAWriterAtFullSpeedSeeNoTornOrOutOfOrderSample) {
+    ForceRecord record;
+    constexpr std::uint64_t TICKS = 400'000;
+    std::atomic<bool> done{false};
+    std::size_t writer_allocations = 0;
+    std::thread writer([&] {
+        allocations = 0;
+        for (std::uint64_t seq = 1; seq <= TICKS; ++seq)
+            record.push(sample_for(seq));
+        writer_allocations = allocations;
+        done = true;
+    });
+
+    std::atomic<std::uint64_t> torn{0}, disorder{0}, oversize{0}, reads{0};
+    auto reader = [&](bool incremental) {
+        std::vector<TickSample> out;
+        std::uint64_t since = 0;
+        while (!done) {
+            out.clear();
+            record.read(incremental ? since : 0, ALL, out);
+            oversize += out.size() > ForceRecord::RECORD_CAPACITY;
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                torn += !whole(out[i]);
+                // Oldest first, one tick after another, and only news to an incremental reader.
+                disorder += (i > 0 && out[i].seq != out[i - 1].seq + 1) || out[i].seq <= since;
+            }
+            if (incremental && !out.empty())
+                since = out.back().seq;
+            ++reads;
+        }
+    };
+    std::thread a(reader, true), b(reader, false);
+    writer.join();
+    a.join();
+    b.join();
+
+    EXPECT_EQ(torn, 0u);
+    EXPECT_EQ(disorder, 0u);
+    EXPECT_EQ(oversize, 0u);
+    EXPECT_GT(reads, 0u);
+    EXPECT_EQ(writer_allocations, 0u) << "the writer must never allocate";
+
+    // What stays is the newest full ring.
+    std::vector<TickSample> out;
+    record.read(0, ALL, out);
+    ASSERT_EQ(out.size(), ForceRecord::RECORD_CAPACITY);
+    EXPECT_EQ(out.front().seq, TICKS - ForceRecord::RECORD_CAPACITY + 1);
+    EXPECT_EQ(out.back().seq, TICKS);
+    EXPECT_EQ(record.latest(), TICKS);
+}
+
+TEST(ForceRecord, ReadsAfterASequenceAndFromATime) {
+    ForceRecord record;
+    std::vector<TickSample> out;
+    record.read(0, ALL, out);
+    EXPECT_TRUE(out.empty());
+    for (std::uint64_t seq = 1; seq <= 10; ++seq)
+        record.push(sample_for(seq));
+
+    record.read(7, ALL, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out.front().seq, 8u);
+    out.clear();
+    record.read(10, ALL, out);
+    EXPECT_TRUE(out.empty());
+    record.read(0, sample_for(4).time, out);
+    ASSERT_EQ(out.size(), 7u);
+    EXPECT_EQ(out.front().seq, 4u);
+}
+
+// The clip measure of a tick, through the record the force loop writes: the unclamped sum is
+// kept, and only enabled ticks count toward the shares.
+TEST(ForceRecord, ClipMeasure) {
+    struct Case {
+        double sum;
+        bool enabled;
+        bool clipped;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {0.98, true, false}, {0.99, true, true}, {-0.99, true, true},
+        {1.7, true, true},   {nan, true, false}, {1.7, false, false},
+    };
+    State state;
+    state.game_connected.store(true);
+    testing::FakeWheel wheel;
+    testing::FakeClock clock;
+    Monitor monitor(clock);
+    FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, &monitor};
+    for (const Case& c : cases) {
+        clock.time += 0.008;
+        record_tick(worker, 500, 0, c.enabled, {.spring = c.enabled ? c.sum : 0.0, .event = 0.0},
+                    0);
+    }
+    std::vector<TickSample> out;
+    monitor.forces.read(0, ALL, out);
+    ASSERT_EQ(out.size(), std::size(cases));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].clipped, cases[i].clipped);
+        EXPECT_EQ(out[i].enabled, cases[i].enabled);
+        if (cases[i].enabled && !std::isnan(cases[i].sum)) {
+            EXPECT_EQ(out[i].sum, cases[i].sum);
+        }
+    }
+    // Three clipped of the five enabled ticks, in the window and since the game connected.
+    const ForceHealth health = force_health(out, clock.time);
+    EXPECT_DOUBLE_EQ(*health.clipped_share, 0.6);
+    EXPECT_DOUBLE_EQ(*health.clipped_share_session, 0.6);
+    EXPECT_DOUBLE_EQ(health.peak_sum, 1.7);
+    EXPECT_TRUE(health.saturating);
+}
+
+TEST(ForceRecord, SessionCountsStartOverWhenTheGameConnectsAgain) {
+    ForceRecord record;
+    auto push = [&](bool connected, bool clipped) {
+        record.push({.enabled = true, .clipped = clipped, .game_connected = connected});
+    };
+    push(true, true);
+    push(true, false);
+    push(false, true);  // disconnected: not counted, the last session's figures stay
+    std::vector<TickSample> out;
+    record.read(0, ALL, out);
+    EXPECT_EQ(out.back().session_ticks, 2u);
+    EXPECT_EQ(out.back().session_clipped, 1u);
+    push(true, false);
+    out.clear();
+    record.read(3, ALL, out);
+    EXPECT_EQ(out.back().session_ticks, 1u);
+    EXPECT_EQ(out.back().session_clipped, 0u);
+}
+
+TEST(TickRecord, HoldsEveryTickAsTheWheelGotIt) {
+    State state;
+    testing::FakeWheel wheel;
+    testing::FakeClock clock;
+    Monitor monitor(clock);
+    FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, &monitor};
+    std::ostringstream out;
+    ASSERT_TRUE(ffb_start(worker, out));
+    wheel.updates.clear();
+    wheel.positions = {32767, 32767, -20000, 0};
+    state.peso_pct.store(100);
+    recompute_coefficients(state);
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3)
+            state.enabled.store(false);
+        ffb_tick(worker);
+        clock.sleep(0.008);
+    }
+    std::vector<TickSample> samples;
+    monitor.forces.read(0, ALL, samples);
+    ASSERT_EQ(samples.size(), 4u);
+    const int positions[] = {32767, 32767, -20000, 0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(samples[i].pos, positions[i]);
+        EXPECT_EQ(samples[i].velocity, positions[i] - (i ? positions[i - 1] : 0));
+        EXPECT_EQ(samples[i].level, wheel.updates[i].level);
+        EXPECT_EQ(samples[i].sum, samples[i].spring + samples[i].damper + samples[i].rpm_vib +
+                                      samples[i].idle_vib + samples[i].stuck_vib +
+                                      samples[i].tip_vib + samples[i].field_vib + samples[i].event);
+    }
+    EXPECT_NE(samples[0].damper, 0.0);
+    EXPECT_GT(samples[1].spring, 0.0);
+    EXPECT_FALSE(samples[3].enabled);
+    EXPECT_EQ(samples[3].sum, 0.0);
+    EXPECT_EQ(samples[3].level, 0);
+    EXPECT_EQ(monitor.wheel.load(), WheelStatus::in_use);
+    EXPECT_EQ(monitor.journal.events().back().text, "Volante encontrado");
+}
+
+TEST(TickRecord, AStartWithoutAWheelTellsTheJournal) {
+    State state;
+    testing::FakeWheel wheel(std::vector<testing::FakeJoystick>{});
+    testing::FakeClock clock;
+    Monitor monitor(clock);
+    FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, &monitor};
+    std::ostringstream out;
+    EXPECT_FALSE(ffb_start(worker, out));
+    EXPECT_EQ(monitor.wheel.load(), WheelStatus::none);
+    EXPECT_EQ(monitor.journal.events().back().text, "Nenhum volante com force feedback encontrado");
+}
+
+}  // namespace
+}  // namespace ffb

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "fakes/fake_clock.hpp"
+#include "state/journal.hpp"
+
+namespace ffb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(Journal, KeepsTheLastTwoHundredEventsAndHandsEachToTheLogOnce) {
+    testing::FakeClock clock;
+    Journal journal(clock);
+    for (int i = 0; i < 250; ++i) {
+        clock.time += 1.0;
+        journal.add("evento " + std::to_string(i));
+    }
+    const std::vector<JournalEvent> events = journal.events();
+    ASSERT_EQ(events.size(), Journal::JOURNAL_CAPACITY);
+    EXPECT_EQ(events.front().text, "evento 50");
+    EXPECT_EQ(events.back().text, "evento 249");
+    EXPECT_EQ(events.back().time, clock.time);
+
+    // The log fell behind: the oldest waiting events were dropped, the newest wait.
+    const std::vector<JournalEvent> unlogged = journal.wait_unlogged();
+    ASSERT_EQ(unlogged.size(), Journal::JOURNAL_CAPACITY);
+    EXPECT_EQ(unlogged.front().text, "evento 50");
+    journal.add("depois");
+    EXPECT_EQ(journal.wait_unlogged().size(), 1u);
+}
+
+TEST(Journal, ATextFromOutsideCannotBreakALineOrRunLong) {
+    testing::FakeClock clock(0.0);
+    Journal journal(clock);
+    journal.add("Veiculo: Fendt\n2026-01-01 00:00:00 UTC falso\r\x1b");
+    journal.add("Veiculo: " + std::string(300, 'a') + "\xc3\xa7");
+    journal.add("Veiculo: " + std::string(189, 'b') + "\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7");
+    const std::vector<JournalEvent> events = journal.events();
+    EXPECT_EQ(log_line(events[0]),
+              "1970-01-01 00:00:00 UTC Veiculo: Fendt 2026-01-01 00:00:00 UTC falso  \n");
+    EXPECT_EQ(events[1].text.size(), Journal::MAX_TEXT);
+    // Cut before a character that would straddle the bound, never inside it.
+    EXPECT_EQ(events[2].text, "Veiculo: " + std::string(189, 'b') + "\xc3\xa7");
+}
+
+class LogFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("ffb_log_" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+};
+
+TEST_F(LogFile, RollsTheOlderHalfOverBeforeReachingTheLimit) {
+    const fs::path log = folder_ / "ffb_tray.log";
+    std::string lines;
+    for (int i = 0; lines.size() < LOG_LIMIT - 100; ++i)
+        lines += "2026-12-15 10:00:00 UTC linha " + std::to_string(i) + "\n";
+    ASSERT_TRUE(append_to_log(log, lines));
+    EXPECT_EQ(read(log), lines);
+    EXPECT_FALSE(fs::exists(folder_ / "ffb_tray.log.1"));
+
+    const std::string last =
+        "2026-12-15 10:00:01 UTC ultima linha\n" + std::string(100, 'x') + "\n";
+    ASSERT_TRUE(append_to_log(log, last));
+    const std::string older = read(folder_ / "ffb_tray.log.1");
+    const std::string newer = read(log);
+    EXPECT_LT(fs::file_size(log), LOG_LIMIT);
+    EXPECT_TRUE(older.starts_with("2026-12-15 10:00:00 UTC linha 0\n"));
+    EXPECT_TRUE(older.ends_with("\n"));
+    EXPECT_TRUE(newer.starts_with("2026-12-15 10:00:00 UTC linha "));
+    EXPECT_TRUE(newer.ends_with(last));
+    EXPECT_EQ(older + newer, lines + last);
+    EXPECT_NEAR(static_cast<double>(older.size()), lines.size() / 2.0, 100.0);
+
+    // The next roll replaces the old ".1".
+    ASSERT_TRUE(append_to_log(log, std::string(LOG_LIMIT - newer.size(), 'y') + "\n"));
+    EXPECT_TRUE(read(folder_ / "ffb_tray.log.1").starts_with(newer.substr(0, 40)));
+    EXPECT_LT(fs::file_size(log), LOG_LIMIT);
+}
+
+TEST_F(LogFile, AnUnwritableLogIsReportedAndLeftAlone) {
+    EXPECT_FALSE(append_to_log(folder_ / "missing" / "ffb_tray.log", "linha\n"));
+    fs::create_directories(folder_ / "ffb_tray.log");  // a folder where the file should be
+    EXPECT_FALSE(append_to_log(folder_ / "ffb_tray.log", "linha\n"));
+}
+
+}  // namespace
+}  // namespace ffb
