@@ -7,9 +7,17 @@ CPU use is measured over the same window.
 
     bench/program_usage.py [--seconds 60] [--starts 10] [--build build/linux]
 
+With --forces it measures instead what a page showing the force view costs: the test build with
+its recording wheel (ffb_tray_test_wheel) runs with telemetry at 60/s, and windows in which
+/forces?since=N is polled 20 times a second, as the page does, alternate with windows without
+it; the difference of the program's CPU is the page's cost.
+
+    bench/program_usage.py --forces [--seconds 20] [--rounds 3]
+
 Everything goes to 127.0.0.1 and the program's own runtime folder; port 8787 must be free."""
 
 import argparse
+import json
 import os
 import shutil
 import socket
@@ -41,20 +49,35 @@ def get_state(timeout=1.0):
     return head.split(b"\r\n", 1)[0], body
 
 
+def get(path, timeout=1.0):
+    """The body of one GET, or None when nothing answers."""
+    try:
+        with socket.create_connection(("127.0.0.1", PORT), timeout=timeout) as conn:
+            conn.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:8787\r\n"
+                         "Connection: close\r\n\r\n".encode())
+            reply = b""
+            while chunk := conn.recv(65536):
+                reply += chunk
+    except OSError:
+        return None
+    return reply.partition(b"\r\n\r\n")[2]
+
+
 class Copy:
     """The program copied into a temporary folder with its page and a runtime folder."""
 
-    def __init__(self, build):
+    def __init__(self, build, binary=Path("ffb_tray")):
         self.folder = Path(tempfile.mkdtemp(prefix="ffb_bench_"))
         (self.folder / "run").mkdir(mode=0o700)
-        for name in ("ffb_tray", "dashboard.html"):
-            shutil.copy2(build / name, self.folder)
+        self.binary = binary.name
+        for path in (binary, Path("dashboard.html")):
+            shutil.copy2(build / path, self.folder)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         self.env.update(XDG_RUNTIME_DIR=str(self.folder / "run"), SDL_JOYSTICK_DISABLE="1")
         self.process = None
 
     def start(self):
-        self.process = subprocess.Popen([str(self.folder / "ffb_tray")], cwd=self.folder,
+        self.process = subprocess.Popen([str(self.folder / self.binary)], cwd=self.folder,
                                         env=self.env, stdout=subprocess.DEVNULL)
 
     def stop(self):
@@ -148,14 +171,75 @@ def usage(copy, build, seconds):
     }
 
 
+def forces_cost(build, seconds, rounds):
+    """The program's CPU over alternating windows without and with a page polling /forces."""
+    copy = Copy(build, binary=Path("tests/e2e/ffb_tray_test_wheel"))
+    (copy.folder / "axis").write_text("12000")
+    copy.env.update(FFB_TEST_WHEEL_AXIS=str(copy.folder / "axis"), FFB_TEST_WHEEL_LOG=os.devnull)
+    sender = None
+    try:
+        copy.start()
+        while get_state(timeout=0.5) is None:
+            time.sleep(0.01)
+        sender = subprocess.Popen([str(build / "ffb_telemetry_send"), "--rate", "60"],
+                                  stdin=subprocess.PIPE, env=copy.env)
+        drive = telemetry(2 * rounds * seconds + 10)
+        threading.Thread(target=lambda: (sender.stdin.write(drive), sender.stdin.close()),
+                         daemon=True).start()
+        time.sleep(4)  # the start-up sweep, then the record fills
+        quiet, polled, requests, sizes, samples = [], [], 0, [], 0
+        since = 0
+        for _ in range(rounds):
+            for polling in (False, True):
+                cpu_before = copy.cpu_seconds()
+                began = time.monotonic()
+                polls = 0
+                while (elapsed := time.monotonic() - began) < seconds:
+                    if polling:
+                        body = get(f"/forces?since={since}")
+                        if body:
+                            reply = json.loads(body)
+                            since = reply["latest"]
+                            sizes.append(len(body))
+                            samples += len(reply["samples"])
+                            requests += 1
+                        polls += 1
+                        time.sleep(max(0.0, polls * 0.05 - (time.monotonic() - began)))
+                    else:
+                        time.sleep(0.1)
+                share = 100 * (copy.cpu_seconds() - cpu_before) / (time.monotonic() - began)
+                (polled if polling else quiet).append(share)
+        return {"quiet": quiet, "polled": polled, "requests": requests, "bytes": sizes,
+                "samples": samples}
+    finally:
+        if sender:
+            sender.kill()
+            sender.wait()
+        copy.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--starts", type=int, default=10)
+    parser.add_argument("--forces", action="store_true")
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--build", type=Path, default=Path(__file__).parent.parent / "build/linux")
     args = parser.parse_args()
     if get_state(timeout=0.2) is not None:
         sys.exit("something already answers on 127.0.0.1:8787; stop it first")
+    if args.forces:
+        r = forces_cost(args.build.resolve(), args.seconds, args.rounds)
+        quiet, polled = statistics.median(r["quiet"]), statistics.median(r["polled"])
+        print(f"program with its recording wheel and telemetry at 60/s, {args.rounds} rounds of "
+              f"{args.seconds:.0f} s without and with /forces polled 20 times a second")
+        print("  without: " + ", ".join(f"{v:.3f}" for v in r["quiet"]) + " % of one core")
+        print("  with:    " + ", ".join(f"{v:.3f}" for v in r["polled"]) + " % of one core")
+        print(f"  median without {quiet:.3f} %, with {polled:.3f} %: the page costs "
+              f"{polled - quiet:.3f} % of one core (x{polled / quiet:.2f} of the program's own)")
+        print(f"  {r['requests']} replies, {statistics.mean(r['bytes']):.0f} bytes and "
+              f"{r['samples'] / max(1, r['requests']):.1f} samples each on average")
+        return
     copy = Copy(args.build.resolve())
     try:
         times = first_answers(copy, args.starts)

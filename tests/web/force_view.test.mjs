@@ -1,0 +1,130 @@
+// The "Forca" view against the program with its recording wheel, whose position the test
+// writes into a file, and telemetry from ffb_telemetry_send.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { BASE, Program, TELEMETRY_SEND, TEST_WHEEL_BINARY, launchBrowser, screenshotPath } from "./program.mjs";
+
+const DESKTOP = { width: 1280, height: 900 };
+const PHONE = { width: 390, height: 844 };
+const missing = !TEST_WHEEL_BINARY || !existsSync(TEST_WHEEL_BINARY) || !existsSync(TELEMETRY_SEND || "");
+
+let browser;
+before(async () => { if (!missing) browser = await launchBrowser(); });
+after(async () => { if (browser) await browser.close(); });
+
+const traceImage = (page) => page.locator("#force-trace").evaluate((canvas) => canvas.toDataURL());
+const attribute = (page, name) => page.locator("#force-trace").getAttribute(name);
+
+test("the force view follows the wheel, shows clipping at full lock and lists the game", {
+  skip: missing ? "ffb_tray_test_wheel or ffb_telemetry_send is not built" : false,
+  timeout: 90_000,
+}, async () => {
+  const program = new Program(TEST_WHEEL_BINARY);
+  const axis = join(program.folder, "axis");
+  writeFileSync(axis, "0");
+  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };
+  await program.start();
+  const page = await browser.context.newPage();
+  let sender;
+  try {
+    await page.setViewportSize(DESKTOP);
+    await page.goto(BASE + "/");
+    await page.getByRole("tab", { name: "Forca" }).click();
+    // The start-up sweep takes about 2.4 s before the first tick is recorded.
+    await page.waitForFunction(() => Number(document.querySelector("#force-trace").dataset.samples) > 20,
+      null, { timeout: 15_000 });
+    assert.equal(await page.locator("#wheel-state").textContent(), "Em uso");
+    await page.waitForFunction(() => Number(document.querySelector("#loop-rate").textContent) > 0);
+
+    // The wheel turns: the newest sample carries its position and the trace is redrawn.
+    assert.equal(await attribute(page, "data-last-pos"), "0");
+    const still = await traceImage(page);
+    writeFileSync(axis, "20000");
+    await page.waitForFunction(() => document.querySelector("#force-trace").dataset.lastPos === "20000");
+    assert.notEqual(Number(await attribute(page, "data-last-level")), 0);
+    assert.notEqual(await traceImage(page), still);
+    assert.equal(await page.locator("#clip-share").textContent(), "0,0 %");
+    assert.equal(await page.locator("#saturating").isVisible(), false);
+
+    // The game connects with the engine off (three times the weight), "Peso do volante" at 100
+    // and the wheel held at full lock: the sum goes well past full scale.
+    sender = spawn(TELEMETRY_SEND, [], { env: program.env(), stdio: ["pipe", "ignore", "inherit"] });
+    sender.stdin.write("HEADER§Speed§IsEngineStarted§VehicleNameBODY§0§0§Trator <b>1</b>BODY§");
+    await page.locator("#journal li", { hasText: "Jogo conectado" }).waitFor({ timeout: 10_000 });
+    const reply = await fetch(BASE + "/set_slider", {
+      method: "POST", body: JSON.stringify({ key: "peso_pct", value: 100 }),
+    });
+    assert.equal(reply.status, 200);
+    writeFileSync(axis, "32767");
+    await page.locator("#saturating").waitFor({ state: "visible" });
+    await page.waitForFunction(() => {
+      const share = (id) => parseFloat(document.getElementById(id).textContent.replace(",", "."));
+      return share("clip-session") > 0 && share("clip-share") > 0;
+    });
+    assert.equal(await page.locator("#clip-hint").isVisible(), true);
+    // The vehicle's name is shown as text, never as markup.
+    await page.locator("#journal li", { hasText: "Veiculo: Trator <b>1</b>" }).waitFor();
+    assert.equal(await page.locator("#journal b").count(), 0);
+    // Newest first: the connection comes after the program's start.
+    const texts = await page.locator("#journal li span").allTextContents();
+    assert.ok(texts.indexOf("Jogo conectado") < texts.indexOf("Programa iniciado"));
+
+    await page.screenshot({ path: screenshotPath("force-desktop"), fullPage: true });
+    await page.setViewportSize(PHONE);
+    await page.waitForTimeout(300);
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, `the view is ${overflow} px wider than a phone`);
+    await page.screenshot({ path: screenshotPath("force-phone"), fullPage: true });
+  } finally {
+    if (sender) {
+      sender.stdin.end();
+      sender.kill();
+    }
+    await page.close();
+    await program.close();
+  }
+});
+
+test("a hidden page stops asking and catches up with since when shown again", {
+  skip: missing ? "ffb_tray_test_wheel is not built" : false,
+  timeout: 60_000,
+}, async () => {
+  const program = new Program(TEST_WHEEL_BINARY);
+  const axis = join(program.folder, "axis");
+  writeFileSync(axis, "1000");
+  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };
+  await program.start();
+  const page = await browser.context.newPage();
+  try {
+    const asked = [];
+    page.on("request", (request) => {
+      if (request.url().includes("/forces")) asked.push(new URL(request.url()).searchParams.get("since"));
+    });
+    await page.goto(BASE + "/");
+    await page.getByRole("tab", { name: "Forca" }).click();
+    await page.waitForFunction(() => Number(document.querySelector("#force-trace").dataset.samples) > 20,
+      null, { timeout: 15_000 });
+    const hide = (hidden) => page.evaluate((value) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => value });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await hide(true);
+    await page.waitForTimeout(300);
+    const whileHidden = asked.length;
+    const lastSince = Number(asked[asked.length - 1]);
+    await page.waitForTimeout(700);
+    assert.ok(asked.length - whileHidden <= 1, "no polling while hidden");
+    writeFileSync(axis, "-5000");
+    const resumed = asked.length;
+    await hide(false);
+    await page.waitForFunction(() => document.querySelector("#force-trace").dataset.lastPos === "-5000");
+    // The first request after showing again continues from the last sample the page holds.
+    assert.ok(Number(asked[resumed]) >= lastSince && lastSince > 0, `since ${asked[resumed]}`);
+  } finally {
+    await page.close();
+    await program.close();
+  }
+});
