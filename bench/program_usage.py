@@ -187,15 +187,16 @@ def forces_cost(build, seconds, rounds):
         threading.Thread(target=lambda: (sender.stdin.write(drive), sender.stdin.close()),
                          daemon=True).start()
         time.sleep(4)  # the start-up sweep, then the record fills
-        quiet, polled, requests, sizes, samples = [], [], 0, [], 0
-        since = 0
+        # The peer: the same 20 requests a second to /state, whose reply is the smallest.
+        shares = {"quiet": [], "state": [], "forces": []}
+        requests, sizes, samples, since = 0, [], 0, 0
         for _ in range(rounds):
-            for polling in (False, True):
+            for mode in shares:
                 cpu_before = copy.cpu_seconds()
                 began = time.monotonic()
                 polls = 0
-                while (elapsed := time.monotonic() - began) < seconds:
-                    if polling:
+                while time.monotonic() - began < seconds:
+                    if mode == "forces":
                         body = get(f"/forces?since={since}")
                         if body:
                             reply = json.loads(body)
@@ -203,14 +204,13 @@ def forces_cost(build, seconds, rounds):
                             sizes.append(len(body))
                             samples += len(reply["samples"])
                             requests += 1
-                        polls += 1
-                        time.sleep(max(0.0, polls * 0.05 - (time.monotonic() - began)))
-                    else:
-                        time.sleep(0.1)
+                    elif mode == "state":
+                        get("/state")
+                    polls += 1
+                    time.sleep(max(0.0, polls * 0.05 - (time.monotonic() - began)))
                 share = 100 * (copy.cpu_seconds() - cpu_before) / (time.monotonic() - began)
-                (polled if polling else quiet).append(share)
-        return {"quiet": quiet, "polled": polled, "requests": requests, "bytes": sizes,
-                "samples": samples}
+                shares[mode].append(share)
+        return {**shares, "requests": requests, "bytes": sizes, "samples": samples}
     finally:
         if sender:
             sender.kill()
@@ -230,13 +230,16 @@ def main():
         sys.exit("something already answers on 127.0.0.1:8787; stop it first")
     if args.forces:
         r = forces_cost(args.build.resolve(), args.seconds, args.rounds)
-        quiet, polled = statistics.median(r["quiet"]), statistics.median(r["polled"])
+        quiet, state, forces = (statistics.median(r[k]) for k in ("quiet", "state", "forces"))
         print(f"program with its recording wheel and telemetry at 60/s, {args.rounds} rounds of "
-              f"{args.seconds:.0f} s without and with /forces polled 20 times a second")
-        print("  without: " + ", ".join(f"{v:.3f}" for v in r["quiet"]) + " % of one core")
-        print("  with:    " + ", ".join(f"{v:.3f}" for v in r["polled"]) + " % of one core")
-        print(f"  median without {quiet:.3f} %, with {polled:.3f} %: the page costs "
-              f"{polled - quiet:.3f} % of one core (x{polled / quiet:.2f} of the program's own)")
+              f"{args.seconds:.0f} s: nothing polled, /state and /forces?since=N each polled 20 "
+              "times a second")
+        for key in ("quiet", "state", "forces"):
+            print(f"  {key:7} " + ", ".join(f"{v:.3f}" for v in r[key]) + " % of one core")
+        print(f"  medians: nothing {quiet:.3f} %, /state {state:.3f} %, /forces {forces:.3f} %")
+        print(f"  /forces costs {forces - quiet:.3f} % of one core more than nothing, "
+              f"{forces - state:.3f} % more than /state at the same rate "
+              f"(x{(forces - quiet) / max(1e-9, state - quiet):.2f} of what /state costs)")
         print(f"  {r['requests']} replies, {statistics.mean(r['bytes']):.0f} bytes and "
               f"{r['samples'] / max(1, r['requests']):.1f} samples each on average")
         return
