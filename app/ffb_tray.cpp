@@ -10,7 +10,9 @@
 #include "app/single_instance.hpp"
 #include "app/tray.hpp"
 #include "app/tray_menu.hpp"
+#include "dashboard/dashboard_address.hpp"
 #include "dashboard/dashboard_server.hpp"
+#include "dashboard/page_file.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/wheel.hpp"
 #include "host/clock.hpp"
@@ -52,8 +54,12 @@ void start_workers(ffb::State& state, const Folders& folders) {
     }).detach();
     std::thread([&state, &folders] {
         ffb::dashboard_server_loop(
-            {&state, folders.CONFIG_PATH, folders.BASE_DIR / "dashboard.html",
-             [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); }});
+            {.state = &state,
+             .read_page =
+                 [&folders] { return ffb::read_page_file(folders.BASE_DIR / "dashboard.html"); },
+             .save_config = [&state, &folders] { ffb::save_config(state, folders.CONFIG_PATH); },
+             .on_enabled_changed =
+                 [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); }});
     }).detach();
 }
 
@@ -74,11 +80,13 @@ int main() {
     static ffb::State& state = *new ffb::State();
 
     // Every action runs inside the tray loop, after `icon` exists.
-    static const ffb::TrayMenu menu = ffb::build_tray_menu(
-        state, {.save_config = [] { ffb::save_config(state, folders.CONFIG_PATH); },
-                .set_icon_image = set_icon_image,
-                .open_url = ffb::open_in_browser,
-                .quit_app = [] { icon->stop(); }});
+    static const ffb::TrayMenu menu =
+        ffb::build_tray_menu(state,
+                             {.save_config = [] { ffb::save_config(state, folders.CONFIG_PATH); },
+                              .set_icon_image = set_icon_image,
+                              .open_url = ffb::open_in_browser,
+                              .quit_app = [] { icon->stop(); }},
+                             {ffb::dashboard_url(), ffb::dashboard_config_url()});
     ffb::load_config(state, folders.CONFIG_PATH);
 
     if (ffb::run_headless_if_no_tray([] { start_workers(state, folders); }))

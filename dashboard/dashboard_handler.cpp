@@ -1,15 +1,11 @@
 #include "dashboard/dashboard_handler.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <utility>
 
-#include "dashboard/json_writer.hpp"
 #include "dashboard/request_body.hpp"
+#include "state/json_writer.hpp"
 #include "state/percentage.hpp"
-#include "state/settings.hpp"
 
 namespace ffb {
 
@@ -100,15 +96,16 @@ Reply DashboardHandler::get(const std::string& path) const {
     if (path == "/config")
         return config_reply();
 
-    // Read anew for every request, so an edited page shows on the next reload.
-    std::error_code error;
-    if (!std::filesystem::exists(site_.page_path, error))
-        return NOT_FOUND;
-    std::ifstream file(site_.page_path, std::ios::binary);
-    std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file.is_open() || file.bad() || !std::filesystem::is_regular_file(site_.page_path, error))
-        return text_reply(500, "Falha ao ler a pagina");
-    return {200, "text/html; charset=utf-8", std::move(page)};
+    Page page = site_.read_page();
+    switch (page.found) {
+        case Page::Found::yes:
+            return {200, "text/html; charset=utf-8", std::move(page.bytes)};
+        case Page::Found::missing:
+            return NOT_FOUND;
+        case Page::Found::unreadable:
+            break;
+    }
+    return text_reply(500, "Falha ao ler a pagina");
 }
 
 Reply DashboardHandler::post(const std::string& path, const Json& body) const {
@@ -126,7 +123,7 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
                 site_.on_enabled_changed(enabled);
         } else if (const SwitchKey* sw = name ? find_switch(*name) : nullptr) {
             (state.*sw->cell).flip();
-            save_config(state, site_.config_path);
+            site_.save_config();
         }
         return config_reply();
     }
@@ -136,7 +133,7 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         if (slider && value) {
             if (const std::optional<int> pct = percentage_from_json(*value)) {
                 store_slider(state, *slider, *pct);
-                save_config(state, site_.config_path);
+                site_.save_config();
             }
         }
         return config_reply();
