@@ -10,7 +10,9 @@
 #include "app/single_instance.hpp"
 #include "app/tray.hpp"
 #include "app/tray_menu.hpp"
+#include "dashboard/dashboard_address.hpp"
 #include "dashboard/dashboard_server.hpp"
+#include "dashboard/page_file.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/wheel.hpp"
 #include "host/clock.hpp"
@@ -55,8 +57,20 @@ void start_workers(ffb::State& state, ffb::Monitor& monitor, const Folders& fold
     }).detach();
     std::thread([&state, &monitor, &folders] {
         ffb::dashboard_server_loop(
-            {&state, folders.CONFIG_PATH, folders.BASE_DIR / "dashboard.html",
-             [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); }, &monitor});
+            {.state = &state,
+             .read_page =
+                 [&folders] { return ffb::read_page_file(folders.BASE_DIR / "dashboard.html"); },
+             .save_config =
+                 [&state, &monitor, &folders] {
+                     ffb::journal_save(monitor.journal,
+                                       ffb::save_config(state, folders.CONFIG_PATH));
+                 },
+             .on_enabled_changed =
+                 [&monitor](bool enabled) {
+                     set_icon_image(ffb::icon_image_for(enabled));
+                     ffb::journal_master_switch(monitor.journal, enabled);
+                 },
+             .monitor = &monitor});
     }).detach();
     std::thread([&monitor, &folders] {
         ffb::journal_log_loop(monitor.journal, folders.LOG_PATH);
@@ -84,19 +98,20 @@ int main() {
 
     // Every action runs inside the tray loop, after `icon` exists.
     static const ffb::TrayMenu menu = ffb::build_tray_menu(
-        state, {.save_config =
-                    [] {
-                        ffb::journal_save(monitor.journal,
-                                          ffb::save_config(state, folders.CONFIG_PATH));
-                    },
-                // Called by the menu only when the master switch flips.
-                .set_icon_image =
-                    [](ffb::IconImage image) {
-                        set_icon_image(std::move(image));
-                        ffb::journal_master_switch(monitor.journal, state.enabled.load());
-                    },
-                .open_url = ffb::open_in_browser,
-                .quit_app = [] { icon->stop(); }});
+        state,
+        {.save_config =
+             [] {
+                 ffb::journal_save(monitor.journal, ffb::save_config(state, folders.CONFIG_PATH));
+             },
+         // Called by the menu only when the master switch flips.
+         .set_icon_image =
+             [](ffb::IconImage image) {
+                 set_icon_image(std::move(image));
+                 ffb::journal_master_switch(monitor.journal, state.enabled.load());
+             },
+         .open_url = ffb::open_in_browser,
+         .quit_app = [] { icon->stop(); }},
+        {ffb::dashboard_url(), ffb::dashboard_config_url()});
     ffb::load_config(state, folders.CONFIG_PATH);
 
     if (ffb::run_headless_if_no_tray([] { start_workers(state, monitor, folders); }))

@@ -1,22 +1,13 @@
 #include "app/tray_menu.hpp"
 
 #include <memory>
-
-#include "dashboard/payloads.hpp"
+#include <utility>
 
 namespace ffb {
 namespace {
 
 MenuItem separator() {
     return {MenuItemKind::separator, "", {}, {}};
-}
-
-std::string dashboard_url() {
-    return "http://127.0.0.1:" + std::to_string(DASHBOARD_PORT) + "/";
-}
-
-std::string dashboard_config_url() {
-    return dashboard_url() + "?config=1";
 }
 
 }  // namespace
@@ -32,7 +23,7 @@ void toggle_effect(State& state, const SwitchKey& key, const MenuActions& action
     actions.save_config();
 }
 
-TrayMenu build_tray_menu(State& state, MenuActions actions) {
+TrayMenu build_tray_menu(State& state, MenuActions actions, DashboardLinks links) {
     // Shared by every item's closure; the menu lives as long as the tray that shows it.
     auto shared = std::make_shared<const MenuActions>(std::move(actions));
     TrayMenu menu;
@@ -47,10 +38,13 @@ TrayMenu build_tray_menu(State& state, MenuActions actions) {
     }
     menu.push_back(separator());
     menu.push_back(
-        {MenuItemKind::plain, "Abrir Painel", {}, [shared] { shared->open_url(dashboard_url()); }});
-    menu.push_back({MenuItemKind::plain, "Abrir Configuracoes (tela)", {}, [shared] {
-                        shared->open_url(dashboard_config_url());
-                    }});
+        {MenuItemKind::plain, "Abrir Painel", {}, [shared, url = std::move(links.dashboard)] {
+             shared->open_url(url);
+         }});
+    menu.push_back({MenuItemKind::plain,
+                    "Abrir Configuracoes (tela)",
+                    {},
+                    [shared, url = std::move(links.dashboard_config)] { shared->open_url(url); }});
     menu.push_back(separator());
     menu.push_back({MenuItemKind::plain, "Sair", {}, [shared] { shared->quit_app(); }});
     return menu;

@@ -19,6 +19,12 @@ struct MenuActions {
     std::function<void()> quit_app;
 };
 
+// The dashboard's two addresses that the menu opens: the live panel and the settings view.
+struct DashboardLinks {
+    std::string dashboard;
+    std::string dashboard_config;
+};
+
 enum class MenuItemKind { check, plain, separator };
 
 struct MenuItem {
@@ -34,7 +40,7 @@ using TrayMenu = std::vector<MenuItem>;
 
 // The tray's menu, top to bottom. Building it reads nothing from `state`; the check marks and
 // the actions read and change `state` when they run.
-TrayMenu build_tray_menu(State& state, MenuActions actions);
+TrayMenu build_tray_menu(State& state, MenuActions actions, DashboardLinks links);
 
 // Flips the master switch and recolours the icon to match. Never saves: every start begins on.
 void toggle_enabled(State& state, const MenuActions& actions);

@@ -1,16 +1,12 @@
 #include "dashboard/dashboard_handler.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <utility>
 
 #include "dashboard/force_payload.hpp"
-#include "dashboard/json_writer.hpp"
 #include "dashboard/request_body.hpp"
+#include "state/json_writer.hpp"
 #include "state/percentage.hpp"
-#include "state/settings.hpp"
 
 namespace ffb {
 
@@ -105,15 +101,16 @@ Reply DashboardHandler::get(const std::string& path) const {
     if (site_.monitor && is_forces_target(path))
         return forces_reply(path);
 
-    // Read anew for every request, so an edited page shows on the next reload.
-    std::error_code error;
-    if (!std::filesystem::exists(site_.page_path, error))
-        return NOT_FOUND;
-    std::ifstream file(site_.page_path, std::ios::binary);
-    std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file.is_open() || file.bad() || !std::filesystem::is_regular_file(site_.page_path, error))
-        return text_reply(500, "Falha ao ler a pagina");
-    return {200, "text/html; charset=utf-8", std::move(page)};
+    Page page = site_.read_page();
+    switch (page.found) {
+        case Page::Found::yes:
+            return {200, "text/html; charset=utf-8", std::move(page.bytes)};
+        case Page::Found::missing:
+            return NOT_FOUND;
+        case Page::Found::unreadable:
+            break;
+    }
+    return text_reply(500, "Falha ao ler a pagina");
 }
 
 Reply DashboardHandler::post(const std::string& path, const Json& body) const {
@@ -129,11 +126,9 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
             state.enabled.store(enabled);
             if (site_.on_enabled_changed)
                 site_.on_enabled_changed(enabled);
-            if (site_.monitor)
-                journal_master_switch(site_.monitor->journal, enabled);
         } else if (const SwitchKey* sw = name ? find_switch(*name) : nullptr) {
             (state.*sw->cell).flip();
-            saved(save_config(state, site_.config_path));
+            site_.save_config();
         }
         return config_reply();
     }
@@ -143,7 +138,7 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         if (slider && value) {
             if (const std::optional<int> pct = percentage_from_json(*value)) {
                 store_slider(state, *slider, *pct);
-                saved(save_config(state, site_.config_path));
+                site_.save_config();
             }
         }
         return config_reply();
@@ -156,11 +151,6 @@ Reply DashboardHandler::forces_reply(const std::string& target) const {
     if (!since)
         return text_reply(400, "Pedido invalido: use /forces?since=N");
     return json_reply(forces_payload(*site_.monitor, *since, site_.monitor->clock.now()));
-}
-
-void DashboardHandler::saved(bool ok) const {
-    if (site_.monitor)
-        journal_save(site_.monitor->journal, ok);
 }
 
 Reply DashboardHandler::config_reply() const {

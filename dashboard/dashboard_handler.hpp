@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,15 +30,25 @@ struct Reply {
     std::string body;
 };
 
-// What the handler serves and whom it tells about a flip of the master switch.
+// The page as one request finds it.
+struct Page {
+    enum class Found { yes, missing, unreadable };
+    Found found = Found::missing;
+    std::string bytes;
+};
+
+// What the handler serves and whom it tells about a change. Files reach it only through these
+// callbacks, as the tray menu's do through MenuActions, so the handler itself stays pure.
 struct DashboardSite {
     State* state = nullptr;
-    std::filesystem::path config_path;
-    std::filesystem::path page_path;
+    // Reads dashboard.html anew for each request, so an edited page shows on the next reload.
+    std::function<Page()> read_page;
+    // Writes the settings file after a change of a persisted key.
+    std::function<void()> save_config;
     // Recolours the tray icon; a headless program passes a function that does nothing.
     std::function<void(bool enabled)> on_enabled_changed;
     // The force record, the journal and the wheel's status: GET /forces and /journal, and the
-    // journal told of flips and saves. Without it those two paths are the page like any other.
+    // Without it those two paths are the page like any other.
     Monitor* monitor = nullptr;
 };
 
@@ -63,7 +72,6 @@ class DashboardHandler {
     Reply get(const std::string& path) const;
     Reply post(const std::string& path, const Json& body) const;
     Reply forces_reply(const std::string& target) const;
-    void saved(bool ok) const;
     Reply config_reply() const;
 
     DashboardSite site_;

@@ -11,6 +11,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "dashboard/dashboard_address.hpp"
 #include "dashboard/http_date.hpp"
 #include "dashboard/listener_options.hpp"
 #include "dashboard/request_head.hpp"

@@ -9,8 +9,6 @@
 
 namespace ffb {
 
-inline constexpr unsigned short DASHBOARD_PORT = 8787;
-
 struct Caption {
     std::string_view key;
     std::string_view label;

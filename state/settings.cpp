@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 
-#include "dashboard/json_writer.hpp"
 #include "state/file_replace.hpp"
+#include "state/json_writer.hpp"
 #include "state/percentage.hpp"
 
 namespace ffb {

@@ -3,11 +3,9 @@
 #include <atomic>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
+#include "state/json.hpp"
 
 namespace ffb {
-
-using Json = nlohmann::ordered_json;
 
 // Truth value of a switch that a hand-edited settings file may have given any JSON type:
 // false, null, zero and empty texts, lists and objects are off; everything else is on.

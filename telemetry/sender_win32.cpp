@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "host/utf16_win32.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
 #include "telemetry/telemetry_send.hpp"
 
@@ -51,20 +52,11 @@ class PipeSink final : public ByteSink {
     HANDLE pipe_;
 };
 
-std::wstring wide(const std::string& text) {
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring result(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
-    if (length > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), length);
-    result.resize(result.size() - 1);
-    return result;
-}
-
 }  // namespace
 
 std::unique_ptr<ByteSource> open_input(const std::string& path, std::string& error) {
-    const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(utf16_from_utf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error =
             "nao foi possivel abrir " + path + " (erro " + std::to_string(::GetLastError()) + ")";
@@ -80,8 +72,8 @@ std::unique_ptr<ByteSource> open_standard_input() {
 
 std::unique_ptr<ByteSink> connect_to_program(std::string& error) {
     const std::string name = telemetry_endpoint_name();
-    const HANDLE pipe =
-        ::CreateFileW(wide(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE pipe = ::CreateFileW(utf16_from_utf8(name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
         const DWORD cause = ::GetLastError();
         error = cause == ERROR_PIPE_BUSY ? "outro cliente ja esta conectado a " + name

@@ -13,7 +13,9 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include "dashboard/dashboard_address.hpp"
 #include "dashboard/dashboard_handler.hpp"
+#include "dashboard/page_file.hpp"
 #include "dashboard/request_head.hpp"
 #include "fuzz_check.hpp"
 #include "state/settings.hpp"
@@ -81,7 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ffb::State state;
     int flips = 0;
     const ffb::DashboardHandler handler(
-        {&state, config_path, folder / "dashboard.html", [&flips](bool) { ++flips; }},
+        {.state = &state,
+         .read_page = [&folder] { return ffb::read_page_file(folder / "dashboard.html"); },
+         .save_config = [&state, &config_path] { ffb::save_config(state, config_path); },
+         .on_enabled_changed = [&flips](bool) { ++flips; }},
         ffb::DASHBOARD_PORT);
 
     http::request_parser<http::string_body> parser;

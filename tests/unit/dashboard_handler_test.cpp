@@ -1,40 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <random>
+#include <memory>
 #include <vector>
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/force_payload.hpp"
-#include "dashboard/json_writer.hpp"
 #include "dashboard/request_body.hpp"
 #include "fakes/fake_clock.hpp"
+#include "state/json_writer.hpp"
 #include "state/settings.hpp"
 
 namespace ffb {
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* const PAGE = "<!doctype html><p>painel \xc3\xa9</p>";
 
 class Handler : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("ffb_handler_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        std::ofstream(folder_ / "dashboard.html", std::ios::binary) << PAGE;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     DashboardHandler handler() {
-        return DashboardHandler({&state_, folder_ / "config.json", folder_ / "dashboard.html",
-                                 [this](bool enabled) { icon_.push_back(enabled); }},
-                                8787);
+        return DashboardHandler(
+            {.state = &state_,
+             .read_page = [this] { return page_; },
+             .save_config = [this] { saves_.push_back(config_snapshot(state_)); },
+             .on_enabled_changed = [this](bool enabled) { icon_.push_back(enabled); }},
+            8787);
     }
     static Request request(std::string method, std::string target) {
         Request request;
@@ -50,11 +40,18 @@ class Handler : public ::testing::Test {
         request.body = std::move(body);
         return request;
     }
-    bool saved() const { return fs::exists(folder_ / "config.json"); }
+    bool saved() const { return !saves_.empty(); }
+    // The settings as the last save would have written them, read back.
+    std::unique_ptr<State> reloaded() const {
+        auto state = std::make_unique<State>();
+        apply_config(*state, saves_.back());
+        return state;
+    }
     std::string config_json() const { return write_json_line(get_config_payload(state_)); }
 
-    fs::path folder_;
     State state_;
+    Page page_{Page::Found::yes, PAGE};
+    std::vector<Json> saves_;
     std::vector<bool> icon_;
 };
 
@@ -126,13 +123,16 @@ TEST_F(Handler, ConfigPayloadHasItsSixMembersInOrder) {
 }
 
 TEST_F(Handler, WithoutThePageFileOnlyThePageIsNotFound) {
-    fs::remove(folder_ / "dashboard.html");
+    page_ = {Page::Found::missing, ""};
     const Reply page = handler().handle(get("/"));
     EXPECT_EQ(page.status, 404u);
     EXPECT_EQ(page.content_type, "");
     EXPECT_EQ(page.body, "");
     EXPECT_EQ(handler().handle(get("/state")).status, 200u);
     EXPECT_EQ(handler().handle(get("/config")).status, 200u);
+
+    page_ = {Page::Found::unreadable, ""};
+    EXPECT_EQ(handler().handle(get("/")).status, 500u);
 }
 
 TEST_F(Handler, PostsThatChangeNothingStillAnswerTheConfigPayload) {
@@ -174,10 +174,9 @@ TEST_F(Handler, ToggleOfAnEffectFlipsItAndSaves) {
     EXPECT_NE(reply.body.find(R"("use_field_texture": true)"), std::string::npos);
     handler().handle(post("/toggle", R"({"key": "use_speed"})"));
     EXPECT_FALSE(state_.use_speed.on());
-    State reloaded;
-    load_config(reloaded, folder_ / "config.json");
-    EXPECT_FALSE(reloaded.use_speed.on());
-    EXPECT_TRUE(reloaded.use_field_texture.on());
+    EXPECT_EQ(saves_.size(), 2u);
+    EXPECT_FALSE(reloaded()->use_speed.on());
+    EXPECT_TRUE(reloaded()->use_field_texture.on());
     EXPECT_TRUE(icon_.empty());
 }
 
@@ -194,13 +193,12 @@ TEST_F(Handler, SetSliderConvertsClampsRecomputesAndSaves) {
                          Case{R"({"value": 250, "key": "peso_pct"})", "peso_pct", 100},
                          Case{R"({"key": "retorno_pct", "value": 0})", "retorno_pct", 0}}) {
         SCOPED_TRACE(c.body);
-        fs::remove(folder_ / "config.json");
+        saves_.clear();
         const Reply reply = handler().handle(post("/set_slider", c.body));
         EXPECT_EQ(reply.body, config_json());
         EXPECT_EQ(config_snapshot(state_)[c.key], c.stored);
-        State reloaded;
-        load_config(reloaded, folder_ / "config.json");
-        EXPECT_EQ(config_snapshot(reloaded)[c.key], c.stored);
+        ASSERT_EQ(saves_.size(), 1u);
+        EXPECT_EQ(config_snapshot(*reloaded())[c.key], c.stored);
     }
     EXPECT_DOUBLE_EQ(state_.K.load(), 0.28);
     EXPECT_DOUBLE_EQ(state_.MIN_FORCE.load(), 0.2);
@@ -407,25 +405,17 @@ TEST_F(ForceRoutes, AMalformedSinceIsRefused) {
     EXPECT_EQ(monitored().handle(foreign).status, 403u);
 }
 
-TEST_F(ForceRoutes, JournalListsEventsAndHearsOfFlipsAndSaves) {
+TEST_F(ForceRoutes, JournalListsTheEventsOldestFirst) {
     monitor_.journal.add("Programa iniciado");
-    monitored().handle(post("/toggle", R"({"key": "enabled"})"));
-    monitored().handle(post("/toggle", R"({"key": "use_speed"})"));
-    fs::remove(folder_ / "config.json");
-    fs::create_directories(folder_ / "config.json");  // the save cannot replace a folder
-    monitored().handle(post("/set_slider", R"({"key": "peso_pct", "value": 50})"));
-
+    clock_.time += 1.0;
+    monitor_.journal.add("Jogo conectado");
     const Reply reply = monitored().handle(get("/journal"));
     ASSERT_EQ(reply.status, 200u);
     const Json events = Json::parse(reply.body)["events"];
-    std::vector<std::string> texts;
-    for (const Json& event : events) {
-        EXPECT_EQ(event["time"], clock_.time);
-        texts.push_back(event["text"]);
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Programa iniciado", "Force feedback desligado",
-                                               "Configuracoes salvas",
-                                               "Falha ao salvar as configuracoes"}));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["text"], "Programa iniciado");
+    EXPECT_EQ(events[1]["text"], "Jogo conectado");
+    EXPECT_EQ(events[1]["time"], clock_.time);
     // Without a monitor the two paths are the page, as before.
     EXPECT_EQ(handler().handle(get("/journal")).body, PAGE);
     EXPECT_EQ(handler().handle(get("/forces")).body, PAGE);

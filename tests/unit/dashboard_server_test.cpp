@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/asio.hpp>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "dashboard/dashboard_server.hpp"
-#include "dashboard/json_writer.hpp"
 #include "fakes/fake_clock.hpp"
+#include "state/json_writer.hpp"
 
 namespace ffb {
 namespace {
 
-namespace fs = std::filesystem;
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using namespace std::chrono_literals;
@@ -25,16 +22,15 @@ const std::string PAGE = "<!doctype html><title>Painel</title>\n";
 
 class Server : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("ffb_server_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        std::ofstream(folder_ / "dashboard.html", std::ios::binary) << PAGE;
-    }
     void start(ServerLimits limits = {}) {
-        server_ = DashboardServer::open(
-            {&state_, folder_ / "config.json", folder_ / "dashboard.html", [](bool) {}}, 0, clock_,
-            limits);
+        server_ = DashboardServer::open({.state = &state_,
+                                         .read_page =
+                                             [] {
+                                                 return Page{Page::Found::yes, PAGE};
+                                             },
+                                         .save_config = [this] { ++saves_; },
+                                         .on_enabled_changed = [](bool) {}},
+                                        0, clock_, limits);
         ASSERT_TRUE(server_);
         host_ = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
         thread_ = std::thread([this] { server_->run(2); });
@@ -45,7 +41,6 @@ class Server : public ::testing::Test {
             thread_.join();
             server_.reset();
         }
-        fs::remove_all(folder_);
     }
 
     tcp::socket connect() {
@@ -74,7 +69,7 @@ class Server : public ::testing::Test {
                "\r\n\r\n" + body;
     }
 
-    fs::path folder_;
+    std::atomic<int> saves_{0};
     State state_;
     testing::FakeClock clock_;
     std::unique_ptr<DashboardServer> server_;
@@ -103,7 +98,7 @@ TEST_F(Server, APostBodyIsReadByItsLengthAndChangesState) {
                                        "\r\nContent-Type: text/plain\r\n\r\n" + body);
     EXPECT_EQ(state_.ev_frenagem.load(), 77);
     EXPECT_EQ(reply, json_reply(write_json_line(get_config_payload(state_))));
-    EXPECT_TRUE(fs::exists(folder_ / "config.json"));
+    EXPECT_EQ(saves_, 1);
 }
 
 TEST_F(Server, RefusalsComeWithTheirStatus) {
@@ -156,9 +151,11 @@ TEST_F(Server, IdleConnectionsDoNotStarveTheOthers) {
 TEST(DashboardServerOpen, GivesNothingWhenThePortIsTaken) {
     State state;
     testing::FakeClock clock;
-    const auto first = DashboardServer::open({&state, "c", "p", {}}, 0, clock);
+    DashboardSite site;
+    site.state = &state;
+    const auto first = DashboardServer::open(site, 0, clock);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(DashboardServer::open({&state, "c", "p", {}}, first->port(), clock));
+    EXPECT_FALSE(DashboardServer::open(site, first->port(), clock));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "dashboard/json_writer.hpp"
+#include "state/json_writer.hpp"
 
 namespace ffb {
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/tray_menu.hpp"
+#include "dashboard/dashboard_address.hpp"
 
 namespace ffb {
 namespace {
@@ -27,7 +28,8 @@ class TrayMenuTest : public ::testing::Test {
   protected:
     State state;
     Recorder recorder;
-    TrayMenu menu = build_tray_menu(state, recorder.actions());
+    TrayMenu menu =
+        build_tray_menu(state, recorder.actions(), {dashboard_url(), dashboard_config_url()});
 
     const MenuItem& item(const std::string& label) {
         for (const MenuItem& i : menu)

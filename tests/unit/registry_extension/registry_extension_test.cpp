@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/tray_menu.hpp"
-#include "dashboard/json_writer.hpp"
 #include "dashboard/payloads.hpp"
+#include "state/json_writer.hpp"
 #include "state/settings.hpp"
 #include "telemetry/telemetry_loop.hpp"
 #include "telemetry/telemetry_message.hpp"
@@ -55,10 +55,12 @@ TEST(RegistryExtension, ASwitchAndASliderReachTheSettingsFileAndTheDashboard) {
 TEST(RegistryExtension, ASwitchReachesTheTrayMenu) {
     State state;
     int saves = 0;
-    const TrayMenu menu = build_tray_menu(state, {.save_config = [&saves] { ++saves; },
-                                                  .set_icon_image = [](IconImage) {},
-                                                  .open_url = [](const std::string&) {},
-                                                  .quit_app = [] {}});
+    const TrayMenu menu = build_tray_menu(state,
+                                          {.save_config = [&saves] { ++saves; },
+                                           .set_icon_image = [](IconImage) {},
+                                           .open_url = [](const std::string&) {},
+                                           .quit_app = [] {}},
+                                          {"http://127.0.0.1/", "http://127.0.0.1/?config=1"});
     const auto item = std::find_if(menu.begin(), menu.end(), [](const MenuItem& i) {
         return i.label == "Vento lateral (telemetria)";
     });

@@ -3,12 +3,12 @@
 #include <shellapi.h>
 
 #include "app/browser.hpp"
-#include "app/platform/utf16_win32.hpp"
+#include "host/utf16_win32.hpp"
 
 namespace ffb {
 
 void open_in_browser(const std::string& url) {
-    ShellExecuteW(nullptr, L"open", utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", utf16_from_utf8(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace ffb

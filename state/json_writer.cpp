@@ -1,4 +1,4 @@
-#include "dashboard/json_writer.hpp"
+#include "state/json_writer.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -9,8 +9,6 @@
 namespace ffb {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct Layout {
     // Empty for the one-line form.

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "state/json.hpp"
 
 namespace ffb {
 
@@ -13,9 +13,9 @@ namespace ffb {
 // and Infinity are not JSON, and the page's parser would reject the whole reply.
 
 // One line: ", " between members and elements, ": " after a name.
-std::string write_json_line(const nlohmann::ordered_json& value);
+std::string write_json_line(const Json& value);
 
 // Indented by 2, members one per line ending in `line_end`, no line end after the last brace.
-std::string write_json_indented(const nlohmann::ordered_json& value, std::string_view line_end);
+std::string write_json_indented(const Json& value, std::string_view line_end);
 
 }  // namespace ffb

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/utf16_win32.hpp"
 #include "app/tray.hpp"
+#include "host/utf16_win32.hpp"
 
 namespace ffb {
 namespace {
@@ -85,7 +85,7 @@ class Win32Tray final : public Tray {
     Win32Tray(const std::string& name, const IconImage& image, const std::string& title,
               const TrayMenu& menu)
         : menu_(menu),
-          title_(utf16(title)),
+          title_(utf16_from_utf8(title)),
           icon_(make_hicon(image)),
           taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -97,8 +97,8 @@ class Win32Tray final : public Tray {
         RegisterClassExW(&window_class);
         // A hidden top-level window rather than a message-only one: only top-level windows
         // hear TaskbarCreated when Explorer restarts.
-        window_ = CreateWindowExW(0, WINDOW_CLASS, utf16(name).c_str(), WS_OVERLAPPED, 0, 0, 0, 0,
-                                  nullptr, nullptr, instance, this);
+        window_ = CreateWindowExW(0, WINDOW_CLASS, utf16_from_utf8(name).c_str(), WS_OVERLAPPED, 0,
+                                  0, 0, 0, nullptr, nullptr, instance, this);
     }
 
     // The window would otherwise outlive the object that its procedure points to.
@@ -131,8 +131,8 @@ class Win32Tray final : public Tray {
 
     void notify(const std::string& message, const std::string& title) override {
         NOTIFYICONDATAW data = icon_data(NIF_INFO);
-        copy_text(data.szInfo, utf16(message));
-        copy_text(data.szInfoTitle, utf16(title));
+        copy_text(data.szInfo, utf16_from_utf8(message));
+        copy_text(data.szInfoTitle, utf16_from_utf8(title));
         data.dwInfoFlags = NIIF_INFO;
         Shell_NotifyIconW(NIM_MODIFY, &data);
     }
@@ -231,7 +231,7 @@ class Win32Tray final : public Tray {
             UINT flags = MF_STRING;
             if (item.checked)
                 flags |= item.checked() ? MF_CHECKED : MF_UNCHECKED;
-            AppendMenuW(popup, flags, FIRST_COMMAND + i, utf16(item.label).c_str());
+            AppendMenuW(popup, flags, FIRST_COMMAND + i, utf16_from_utf8(item.label).c_str());
         }
         POINT cursor{};
         GetCursorPos(&cursor);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/platform/qt_application.hpp"
+#include "app/qt_application.hpp"
 #include "app/single_instance.hpp"
 
 namespace ffb {

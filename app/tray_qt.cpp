@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/platform/qt_application.hpp"
+#include "app/qt_application.hpp"
 #include "app/tray.hpp"
 
 namespace ffb {

@@ -1,4 +1,4 @@
-#include "app/platform/qt_application.hpp"
+#include "app/qt_application.hpp"
 
 #include <QApplication>
 

@@ -15,10 +15,12 @@ namespace {
 // and returns.
 TEST(Win32Tray, RunsTheSetUpCallbackAndStopsWhenAskedFromAnotherThread) {
     State state;
-    const TrayMenu menu = build_tray_menu(state, {.save_config = [] {},
-                                                  .set_icon_image = [](IconImage) {},
-                                                  .open_url = [](const std::string&) {},
-                                                  .quit_app = [] {}});
+    const TrayMenu menu = build_tray_menu(state,
+                                          {.save_config = [] {},
+                                           .set_icon_image = [](IconImage) {},
+                                           .open_url = [](const std::string&) {},
+                                           .quit_app = [] {}},
+                                          {"http://127.0.0.1/", "http://127.0.0.1/?config=1"});
     ASSERT_TRUE(tray_available());
     auto tray =
         make_tray("zaz_ffb_test", make_icon_image(ICON_ON_COLOR), "Ostravik Velantor", menu);
