@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "state/connection_epoch.hpp"
 #include "state/shared.hpp"
 #include "state/switch_value.hpp"
 
@@ -63,6 +64,12 @@ struct State {
     Shared<double> K;
     Shared<double> MIN_FORCE;
     Shared<double> K_VEL;
+
+    // Bookkeeping beside the keys, in no output and no settings file.
+    // Moved on by the telemetry worker around a reset and the first body of a connection.
+    ConnectionEpoch connection_epoch;
+    // The force-feedback worker is easing the level toward the computed force.
+    Shared<bool> glide_active{false};
 };
 
 // Range constants of the two mapped sliders.
