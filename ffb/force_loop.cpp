@@ -63,15 +63,28 @@ double compute_force(State& state, Clock& clock, EventDetector& event_detector, 
     return force_from_sum(force_sum(state, clock, event_detector, pos, velocity));
 }
 
+namespace {
+
+std::int16_t glided_level(FfbWorker& worker, double force, bool enabled) {
+    // The epoch is read after the force, so a tick that saw any value of a new connection or
+    // of a reset also sees the epoch move.
+    const std::int16_t level = worker.glide.level(
+        level_from_force(force), enabled, worker.state.connection_epoch.close_read(), worker.clock);
+    worker.state.glide_active.store(worker.glide.active());
+    return level;
+}
+
+}  // namespace
+
 void ffb_tick(FfbWorker& worker) {
     const int pos = worker.wheel.read_axis();
     const int velocity = pos - worker.last_pos;
     worker.last_pos = pos;
+    const bool enabled = worker.state.enabled.load();
     const double force =
-        worker.state.enabled.load()
-            ? compute_force(worker.state, worker.clock, *worker.event_detector, pos, velocity)
-            : 0.0;
-    worker.wheel.update_level(worker.effect_id, level_from_force(force));
+        enabled ? compute_force(worker.state, worker.clock, *worker.event_detector, pos, velocity)
+                : 0.0;
+    worker.wheel.update_level(worker.effect_id, glided_level(worker, force, enabled));
 }
 
 void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ffb/event_detector.hpp"
+#include "ffb/glide.hpp"
 #include "ffb/wheel.hpp"
 #include "host/clock.hpp"
 #include "state/state.hpp"
@@ -18,6 +19,7 @@ struct FfbWorker {
     int effect_id = 0;
     int last_pos = 0;
     std::optional<EventDetector> event_detector{};  // made after the start-up sweep
+    Glide glide{0};
 };
 
 // Wheel search, effect set-up, the start-up sweep and the event detector. Writes the no-wheel
@@ -35,7 +37,8 @@ double force_from_sum(double sum);
 double compute_force(State& state, Clock& clock, EventDetector& event_detector, int pos,
                      int velocity);
 
-// One tick: read the axis, compute the force (0 while disabled), write the level.
+// One tick: read the axis, compute the force (0 while disabled), write the level, glided after
+// a connection, a disconnection or the master switch turning on.
 void ffb_tick(FfbWorker& worker);
 
 // The force-feedback worker: start, then tick every 8 ms for the life of the process.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "state/connection_epoch.hpp"
 #include "state/shared.hpp"
 #include "state/switch_value.hpp"
 
@@ -163,6 +164,12 @@ struct State {
     Shared<double> K;
     Shared<double> MIN_FORCE;
     Shared<double> K_VEL;
+
+    // Bookkeeping beside the keys, in no output and no settings file.
+    // Moved on by the telemetry worker around a reset and the first body of a connection.
+    ConnectionEpoch connection_epoch;
+    // The force-feedback worker is easing the level toward the computed force.
+    Shared<bool> glide_active{false};
 };
 
 // One live value's cell in the record, and a constant of its type (a text as a view).

@@ -1,6 +1,7 @@
 #include "telemetry/telemetry_loop.hpp"
 
 #include <memory>
+#include <optional>
 
 #include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
@@ -12,6 +13,8 @@ void TelemetryResetValue::reset(State& state) const {
 }
 
 void reset_telemetry(State& state) {
+    // The vehicle did not stop, the game went away: not a driving event.
+    const NewConnectionValues group(state.connection_epoch);
     for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
         entry.reset(state);
     state.stuck_since.store(std::nullopt);
@@ -23,10 +26,19 @@ void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock) 
         state.game_connected.store(true);
         TelemetryStream stream;
         HeaderFields header_fields;
+        bool body_written = false;
         const auto bytes = std::make_unique<char[]>(TELEMETRY_READ_SIZE);
         while (const auto count = endpoint.read(bytes.get(), TELEMETRY_READ_SIZE)) {
-            for (const std::string& message : stream.receive({bytes.get(), *count}))
+            for (const std::string& message : stream.receive({bytes.get(), *count})) {
+                // The first body brings a vehicle already running, in gear, with its
+                // implements: a new start, not a change of the one before.
+                std::optional<NewConnectionValues> first_body;
+                if (!body_written && header_fields && message.starts_with(BODY_MARKER)) {
+                    body_written = true;
+                    first_body.emplace(state.connection_epoch);
+                }
                 header_fields = apply_telemetry_message(state, message, std::move(header_fields));
+            }
         }
     }
     reset_telemetry(state);

@@ -98,8 +98,14 @@ class ProgramWithAWheel(unittest.TestCase):
 
     def settles_at(self, level):
         """Whether the last second of ticks all gave `level`."""
+        return self.settled() == level
+
+    def settled(self):
+        """The level of the last second of ticks when they all gave the same one, else None."""
         last = self.updates()[len(SWEEP):][-125:]
-        return len(last) == 125 and all(update == ("cartesian", 1, level) for update in last)
+        if len(last) == 125 and all(update == last[0] for update in last):
+            return last[0][2]
+        return None
 
     def test_from_socket_to_level(self):
         self.program.start()
@@ -143,6 +149,37 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
         self.assertEqual(self.program.process.stdout.read(), "")
+
+    def test_no_jolt_or_snap_when_the_game_comes_and_goes(self):
+        """A drive that connects in gear with the engine running and two implements, and
+        disconnects at speed: the spring's weight steps up twice (speed, then the parked,
+        engine-off weight), and the wheel sees it rise in small steps, with no jolt between."""
+        self.set_position(POSITION)
+        self.program.start()
+        at_rest = wait_for(self.settled)
+        self.assertIsNotNone(at_rest, "the wheel never came to rest before the game")
+        start = len(self.updates())
+
+        self.sender = subprocess.Popen([str(SENDER)], stdin=subprocess.PIPE,
+                                       env=self.program.env(), stderr=subprocess.PIPE)
+        self.sender.stdin.write(stream(dict(STATE, AttachedImplementsCount="2")))
+        self.sender.stdin.flush()
+        driving = expected_level(15)
+        self.assertTrue(wait_for(lambda: self.settles_at(driving)),
+                        f"the level never settled at {driving}: {self.updates()[-5:]}")
+        self.sender.stdin.close()
+        self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())
+        parked = wait_for(lambda: (lambda level: level if level not in (None, driving)
+                                   else None)(self.settled()))
+        self.assertIsNotNone(parked, "the level never settled after the game went away")
+
+        levels = [level for _, _, level in self.updates()[start - 1:]]
+        self.assertTrue(at_rest < driving < parked, (at_rest, driving, parked))
+        steps = [after - before for before, after in zip(levels, levels[1:])]
+        # A jolt would swing the level back; a snap would step it more than the glide's step.
+        self.assertEqual([step for step in steps if not 0 <= step <= 0.016 * 32767], [])
+        self.assertIn(driving, levels)
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
 
 if __name__ == "__main__":
