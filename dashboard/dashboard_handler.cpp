@@ -1,13 +1,11 @@
 #include "dashboard/dashboard_handler.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <utility>
 
 #include "dashboard/json_writer.hpp"
 #include "dashboard/request_body.hpp"
+#include "host/regular_file.hpp"
 #include "state/percentage.hpp"
 #include "state/settings.hpp"
 
@@ -100,15 +98,12 @@ Reply DashboardHandler::get(const std::string& path) const {
     if (path == "/config")
         return config_reply();
 
-    // Read anew for every request, so an edited page shows on the next reload.
-    std::error_code error;
-    if (!std::filesystem::exists(site_.page_path, error))
+    // Read anew for every request, so an edited page shows on the next reload. Anything but a
+    // regular file of a sane size is no page.
+    std::optional<std::string> page = read_regular_file(site_.page_path, MAX_PAGE_SIZE);
+    if (!page)
         return NOT_FOUND;
-    std::ifstream file(site_.page_path, std::ios::binary);
-    std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file.is_open() || file.bad() || !std::filesystem::is_regular_file(site_.page_path, error))
-        return text_reply(500, "Falha ao ler a pagina");
-    return {200, "text/html; charset=utf-8", std::move(page)};
+    return {200, "text/html; charset=utf-8", *std::move(page)};
 }
 
 Reply DashboardHandler::post(const std::string& path, const Json& body) const {

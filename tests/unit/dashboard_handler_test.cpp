@@ -123,14 +123,26 @@ TEST_F(Handler, ConfigPayloadHasItsSixMembersInOrder) {
     EXPECT_EQ(payload["retorno_pct"], 86);
 }
 
-TEST_F(Handler, WithoutThePageFileOnlyThePageIsNotFound) {
-    fs::remove(folder_ / "dashboard.html");
-    const Reply page = handler().handle(get("/"));
-    EXPECT_EQ(page.status, 404u);
-    EXPECT_EQ(page.content_type, "");
-    EXPECT_EQ(page.body, "");
-    EXPECT_EQ(handler().handle(get("/state")).status, 200u);
-    EXPECT_EQ(handler().handle(get("/config")).status, 200u);
+// A folder in the page's place once ended the whole program at the first GET /.
+TEST_F(Handler, WithoutAPageFileOfASaneSizeOnlyThePageIsNotFound) {
+    const fs::path page_path = folder_ / "dashboard.html";
+    for (const char* what : {"missing", "a folder", "too large"}) {
+        SCOPED_TRACE(what);
+        fs::remove(page_path);
+        if (what == std::string("a folder"))
+            fs::create_directory(page_path);
+        if (what == std::string("too large"))
+            std::ofstream(page_path, std::ios::binary)
+                << std::string(DashboardHandler::MAX_PAGE_SIZE + 1, ' ');
+        const Reply page = handler().handle(get("/"));
+        EXPECT_EQ(page.status, 404u);
+        EXPECT_EQ(page.content_type, "");
+        EXPECT_EQ(page.body, "");
+        EXPECT_EQ(handler().handle(get("/state")).status, 200u);
+        EXPECT_EQ(handler().handle(get("/config")).status, 200u);
+    }
+    std::ofstream(page_path, std::ios::binary) << std::string(DashboardHandler::MAX_PAGE_SIZE, ' ');
+    EXPECT_EQ(handler().handle(get("/")).body.size(), DashboardHandler::MAX_PAGE_SIZE);
 }
 
 TEST_F(Handler, PostsThatChangeNothingStillAnswerTheConfigPayload) {

@@ -3,7 +3,9 @@
 #include <boost/asio.hpp>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -31,10 +33,11 @@ class Server : public ::testing::Test {
         fs::create_directories(folder_);
         std::ofstream(folder_ / "dashboard.html", std::ios::binary) << PAGE;
     }
-    void start(ServerLimits limits = {}) {
-        server_ = DashboardServer::open(
-            {&state_, folder_ / "config.json", folder_ / "dashboard.html", [](bool) {}}, 0, clock_,
-            limits);
+    void start(
+        ServerLimits limits = {}, std::function<void(bool)> on_enabled_changed = [](bool) {}) {
+        server_ = DashboardServer::open({&state_, folder_ / "config.json",
+                                         folder_ / "dashboard.html", std::move(on_enabled_changed)},
+                                        0, clock_, limits);
         ASSERT_TRUE(server_);
         host_ = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
         thread_ = std::thread([this] { server_->run(2); });
@@ -104,6 +107,17 @@ TEST_F(Server, APostBodyIsReadByItsLengthAndChangesState) {
     EXPECT_EQ(state_.ev_frenagem.load(), 77);
     EXPECT_EQ(reply, json_reply(write_json_line(get_config_payload(state_))));
     EXPECT_TRUE(fs::exists(folder_ / "config.json"));
+}
+
+// Thrown on, a fault while answering one request ended the whole program.
+TEST_F(Server, AFaultWhileAnsweringIsThatRequestsErrorAndServingGoesOn) {
+    start({}, [](bool) { throw std::runtime_error("no tray"); });
+    const std::string body = R"({"key": "enabled"})";
+    EXPECT_TRUE(exchange("POST /toggle HTTP/1.1\r\n" + host_ +
+                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body)
+                    .starts_with("HTTP/1.0 500 Internal Server Error\r\n"));
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
+              json_reply(write_json_line(get_config_payload(state_))));
 }
 
 TEST_F(Server, RefusalsComeWithTheirStatus) {
