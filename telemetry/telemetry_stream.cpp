@@ -52,8 +52,15 @@ std::size_t decode_utf8_dropping_invalid(std::string_view bytes, std::string& te
     std::size_t span = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
             ++i;
+            continue;
+        }
+        // The separators § and ¶ are two-byte characters: their common case stays inline.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
             continue;
         }
         const Sequence sequence = scan_sequence(bytes, i);
