@@ -97,15 +97,9 @@ Reply DashboardHandler::get(const std::string& path) const {
         return config_reply();
 
     Page page = site_.read_page();
-    switch (page.found) {
-        case Page::Found::yes:
-            return {200, "text/html; charset=utf-8", std::move(page.bytes)};
-        case Page::Found::missing:
-            return NOT_FOUND;
-        case Page::Found::unreadable:
-            break;
-    }
-    return text_reply(500, "Falha ao ler a pagina");
+    if (page.found == Page::Found::missing)
+        return NOT_FOUND;
+    return {200, "text/html; charset=utf-8", std::move(page.bytes)};
 }
 
 Reply DashboardHandler::post(const std::string& path, const Json& body) const {

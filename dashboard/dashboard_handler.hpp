@@ -31,7 +31,7 @@ struct Reply {
 
 // The page as one request finds it.
 struct Page {
-    enum class Found { yes, missing, unreadable };
+    enum class Found { yes, missing };
     Found found = Found::missing;
     std::string bytes;
 };
@@ -53,6 +53,8 @@ struct DashboardSite {
 class DashboardHandler {
   public:
     static constexpr std::size_t MAX_BODY = 64 * 1024;
+    // Largest dashboard.html that is served; the page is some tens of KiB.
+    static constexpr std::size_t MAX_PAGE_SIZE = 4 * 1024 * 1024;
 
     // `port` is the one the server listens on; it is part of the only accepted Host names.
     DashboardHandler(DashboardSite site, unsigned short port);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -209,7 +210,15 @@ void Session::on_head(beast::error_code error) {
 }
 
 void Session::reply() {
-    send(server_.handler().handle(request_));
+    // A fault while answering one request (memory, a file, a callback) is that request's 500;
+    // thrown on, it would end the whole program.
+    Reply answer;
+    try {
+        answer = server_.handler().handle(request_);
+    } catch (const std::exception&) {
+        answer = {500, "text/plain; charset=utf-8", "Erro interno\n"};
+    }
+    send(std::move(answer));
 }
 
 void Session::send(Reply reply) {

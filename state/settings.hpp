@@ -40,13 +40,18 @@ void apply_config(State& state, const Json& document);
 // indents by depth: a file nested a hundred thousand deep would overflow the stack there.
 inline constexpr int MAX_SETTINGS_DEPTH = 32;
 
-// Reads config.json once at start. No file, an unreadable one, a byte-order mark, nesting
-// deeper than MAX_SETTINGS_DEPTH or any JSON fault leaves `state` as it is.
+// Largest config.json that is read; the file the program writes is under 1 KiB.
+inline constexpr std::size_t MAX_SETTINGS_SIZE = 1024 * 1024;
+
+// Reads config.json once at start. No file, one that is not a regular file or is larger than
+// MAX_SETTINGS_SIZE, an unreadable one, a byte-order mark, nesting deeper than
+// MAX_SETTINGS_DEPTH or any JSON fault leaves `state` as it is.
 void load_config(State& state, const std::filesystem::path& config_path);
 
-// Rewrites config.json whole from `state`. The new text goes to a temporary file beside it
-// that then takes the old file's place in one step, so a failed or concurrent save never
-// leaves a torn file; saves from several threads are serialised. Failures are swallowed.
+// Rewrites config.json whole from `state`. The new text goes to a new temporary file beside it
+// that then takes the old file's place in one step, keeping its permissions, so a failed or
+// concurrent save never leaves a torn file; saves from several threads are serialised.
+// Failures are swallowed.
 void save_config(const State& state, const std::filesystem::path& config_path);
 
 }  // namespace ffb

@@ -128,9 +128,6 @@ TEST_F(Handler, WithoutThePageFileOnlyThePageIsNotFound) {
     EXPECT_EQ(page.body, "");
     EXPECT_EQ(handler().handle(get("/state")).status, 200u);
     EXPECT_EQ(handler().handle(get("/config")).status, 200u);
-
-    page_ = {Page::Found::unreadable, ""};
-    EXPECT_EQ(handler().handle(get("/")).status, 500u);
 }
 
 TEST_F(Handler, PostsThatChangeNothingStillAnswerTheConfigPayload) {

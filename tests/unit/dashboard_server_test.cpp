@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <boost/asio.hpp>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -22,14 +24,15 @@ const std::string PAGE = "<!doctype html><title>Painel</title>\n";
 
 class Server : public ::testing::Test {
   protected:
-    void start(ServerLimits limits = {}) {
+    void start(
+        ServerLimits limits = {}, std::function<void(bool)> on_enabled_changed = [](bool) {}) {
         server_ = DashboardServer::open({.state = &state_,
                                          .read_page =
                                              [] {
                                                  return Page{Page::Found::yes, PAGE};
                                              },
                                          .save_config = [this] { ++saves_; },
-                                         .on_enabled_changed = [](bool) {}},
+                                         .on_enabled_changed = std::move(on_enabled_changed)},
                                         0, clock_, limits);
         ASSERT_TRUE(server_);
         host_ = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
@@ -99,6 +102,17 @@ TEST_F(Server, APostBodyIsReadByItsLengthAndChangesState) {
     EXPECT_EQ(state_.ev_frenagem.load(), 77);
     EXPECT_EQ(reply, json_reply(write_json_line(get_config_payload(state_))));
     EXPECT_EQ(saves_, 1);
+}
+
+// Thrown on, a fault while answering one request ended the whole program.
+TEST_F(Server, AFaultWhileAnsweringIsThatRequestsErrorAndServingGoesOn) {
+    start({}, [](bool) { throw std::runtime_error("no tray"); });
+    const std::string body = R"({"key": "enabled"})";
+    EXPECT_TRUE(exchange("POST /toggle HTTP/1.1\r\n" + host_ +
+                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body)
+                    .starts_with("HTTP/1.0 500 Internal Server Error\r\n"));
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
+              json_reply(write_json_line(get_config_payload(state_))));
 }
 
 TEST_F(Server, RefusalsComeWithTheirStatus) {

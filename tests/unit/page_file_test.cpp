@@ -24,7 +24,13 @@ TEST(ReadPageFile, GivesTheBytesOrSaysWhyThereAreNone) {
     EXPECT_EQ(page.found, Page::Found::yes);
     EXPECT_EQ(page.bytes, bytes);
     EXPECT_EQ(read_page_file(folder / "missing.html").found, Page::Found::missing);
-    EXPECT_EQ(read_page_file(folder / "dashboard.html.d").found, Page::Found::unreadable);
+    // Anything but a regular file of a sane size is no page.
+    EXPECT_EQ(read_page_file(folder / "dashboard.html.d").found, Page::Found::missing);
+    std::ofstream(folder / "large.html", std::ios::binary)
+        << std::string(DashboardHandler::MAX_PAGE_SIZE + 1, ' ');
+    EXPECT_EQ(read_page_file(folder / "large.html").found, Page::Found::missing);
+    fs::resize_file(folder / "large.html", DashboardHandler::MAX_PAGE_SIZE);
+    EXPECT_EQ(read_page_file(folder / "large.html").bytes.size(), DashboardHandler::MAX_PAGE_SIZE);
     fs::remove_all(folder);
 }
 

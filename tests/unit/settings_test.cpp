@@ -70,6 +70,15 @@ class Settings : public ::testing::Test {
         std::ifstream file(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
+    // What the folder holds besides the file itself: no temporary file may be left behind.
+    std::vector<std::string> others_in_folder() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+            if (entry.path() != path_)
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
     void load(State& state, const std::string& text) {
         write(text);
         load_config(state, path_);
@@ -85,7 +94,7 @@ TEST_F(Settings, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {
     EXPECT_EQ(config_file_text(config_snapshot(state), "\r\n"), default_file("\r\n"));
     save_config(state, path_);
     EXPECT_EQ(read(), default_file(std::string(TEXT_LINE_END)));
-    EXPECT_FALSE(fs::exists(folder_ / "config.json.tmp"));
+    EXPECT_TRUE(others_in_folder().empty());
 }
 
 TEST_F(Settings, NoFileLeavesTheDefaultsAndCreatesNone) {
@@ -158,6 +167,47 @@ TEST_F(Settings, AFaultyFileLeavesEveryDefault) {
     }
 }
 
+// A folder in the file's place aborted the start; a file of any size was read whole.
+TEST_F(Settings, AFolderOrAnOversizedFileInItsPlaceLeavesEveryDefault) {
+    State state;
+    fs::create_directory(path_);
+    load_config(state, path_);
+    EXPECT_EQ(state.peso_pct.load(), 15);
+    fs::remove(path_);
+
+    std::string text = R"({"peso_pct": 40})";
+    text.resize(MAX_SETTINGS_SIZE, ' ');
+    load(state, text + " ");
+    EXPECT_EQ(state.peso_pct.load(), 15);
+    load(state, text);
+    EXPECT_EQ(state.peso_pct.load(), 40);
+}
+
+// The save once wrote through whatever stood at a fixed temporary name.
+TEST_F(Settings, WhatIsLeftAtTheOldTemporaryNameNeitherBlocksASaveNorIsTouched) {
+    const fs::path stale = folder_ / "config.json.tmp";
+    for (const bool as_folder : {true, false}) {
+        SCOPED_TRACE(as_folder ? "a folder" : "a read-only file");
+        if (as_folder) {
+            fs::create_directory(stale);
+        } else {
+            std::ofstream(stale, std::ios::binary) << "stale";
+            fs::permissions(stale, fs::perms::owner_write, fs::perm_options::remove);
+        }
+        State state;
+        store_slider(state, SLIDER_KEYS[0], as_folder ? 30 : 31);
+        save_config(state, path_);
+        EXPECT_EQ(read(), config_file_text(config_snapshot(state), TEXT_LINE_END));
+        EXPECT_EQ(others_in_folder(), std::vector<std::string>{"config.json.tmp"});
+        EXPECT_EQ(fs::is_directory(stale), as_folder);
+        if (!as_folder) {
+            EXPECT_EQ(fs::file_size(stale), 5u);
+        }
+        fs::permissions(stale, fs::perms::owner_write, fs::perm_options::add);
+        fs::remove(stale);
+    }
+}
+
 TEST_F(Settings, ASwitchOfAnotherTypeIsKeptUntilItsFirstFlip) {
     State state;
     load(state, R"({"use_speed": 0, "use_rpm_vib": "sim", "use_idle_vib": []})");
@@ -204,7 +254,7 @@ TEST_F(Settings, AReadOnlyFileStaysAsItWasWhileTheChangeHoldsInMemory) {
     save_config(state, path_);
     EXPECT_EQ(read(), R"({"peso_pct": 40})");
     EXPECT_EQ(state.peso_pct.load(), 70);
-    EXPECT_FALSE(fs::exists(folder_ / "config.json.tmp"));
+    EXPECT_TRUE(others_in_folder().empty());
 }
 
 TEST_F(Settings, ASaveIntoAMissingFolderIsSwallowed) {
