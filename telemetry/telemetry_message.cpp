@@ -27,7 +27,7 @@ void set_boolean(State& state, std::string_view value) {
 
 template <auto Key>
 void set_text(State& state, std::string_view value) {
-    (state.*Key).store(std::string(value));
+    (state.*Key).store(std::string(text_from_value(value)));
 }
 
 // A maximum of zero or below would divide the RPM vibration by nothing.
