@@ -39,34 +39,18 @@ class Session : public std::enable_shared_from_this<Session> {
     void start();
 
   private:
-    // Malformed HTTP gets 400; a client that went away or never finished gets nothing.
-    void on_read_error(beast::error_code error) {
-        if (error.category() == http::make_error_code(http::error::bad_target).category() &&
-            error != http::error::end_of_stream && error != http::error::partial_message &&
-            error != http::error::body_limit) {
-            send({400, "text/plain; charset=utf-8", "Pedido invalido\n"});
-        }
-    }
-
-    void on_head(beast::error_code error);
-    void on_body(beast::error_code error) {
-        if (error)
-            return on_read_error(error);
-        request_.body = std::move(body_parser_->get().body());
-        reply();
-    }
-    void reply();
+    // The request is read by RequestReader; a client that goes away, fails to read or runs out
+    // of time before its answer gets nothing.
+    void read();
+    void on_read(beast::error_code error, std::size_t size);
     void send(Reply reply);
     void drain();
 
     beast::tcp_stream stream_;
     Server& server_;
-    beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::empty_body>> head_parser_;
-    std::optional<http::request_parser<http::string_body>> body_parser_;
-    Request request_;
+    RequestReader reader_;
+    std::vector<char> buffer_ = std::vector<char>(16 * 1024);
     http::response<http::string_body> response_;
-    std::vector<char> drain_buffer_;
     std::size_t drained_ = 0;
 };
 
@@ -172,43 +156,36 @@ class Server final : public DashboardServer {
 };
 
 Session::Session(tcp::socket socket, Server& server)
-    : stream_(std::move(socket)), server_(server) {}
+    : stream_(std::move(socket)), server_(server), reader_(server.handler()) {}
 
 void Session::start() {
     // One deadline for the whole request, head and body, so a trickle cannot extend it.
     stream_.expires_after(server_.limits().read_timeout);
-    head_parser_.emplace();
-    head_parser_->header_limit(REQUEST_HEADER_LIMIT);
-    http::async_read_header(stream_, buffer_, *head_parser_,
-                            [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                self->on_head(error);
-                            });
+    read();
 }
 
 Session::~Session() {
     server_.session_ended();
 }
 
-void Session::on_head(beast::error_code error) {
-    if (error)
-        return on_read_error(error);
-    request_ = request_from_head(head_parser_->get(), head_parser_->content_length());
-
-    if (std::optional<Reply> refusal = server_.handler().refuse(request_))
-        return send(*std::move(refusal));
-    if (request_.method != "POST" || request_.content_length == 0)
-        return reply();
-
-    body_parser_.emplace(std::move(*head_parser_));
-    body_parser_->body_limit(DashboardHandler::MAX_BODY);
-    http::async_read(stream_, buffer_, *body_parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                         self->on_body(error);
-                     });
+void Session::read() {
+    stream_.async_read_some(asio::buffer(buffer_),
+                            [self = shared_from_this()](beast::error_code error, std::size_t size) {
+                                self->on_read(error, size);
+                            });
 }
 
-void Session::reply() {
-    send(server_.handler().handle(request_));
+void Session::on_read(beast::error_code error, std::size_t size) {
+    if (error)
+        return;
+    switch (reader_.put({buffer_.data(), size})) {
+        case RequestReader::Next::read:
+            return read();
+        case RequestReader::Next::reply:
+            return send(reader_.take_reply());
+        case RequestReader::Next::close:
+            return;
+    }
 }
 
 void Session::send(Reply reply) {
@@ -229,13 +206,12 @@ void Session::send(Reply reply) {
                           beast::error_code ignored;
                           self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
                           self->stream_.expires_after(DRAIN_TIME);
-                          self->drain_buffer_.resize(16 * 1024);
                           self->drain();
                       });
 }
 
 void Session::drain() {
-    stream_.async_read_some(asio::buffer(drain_buffer_),
+    stream_.async_read_some(asio::buffer(buffer_),
                             [self = shared_from_this()](beast::error_code error, std::size_t size) {
                                 self->drained_ += size;
                                 if (!error && self->drained_ < DRAIN_LIMIT)

@@ -1,36 +1,26 @@
-// Arbitrary bytes on a dashboard connection: parsed with the server's limits, then refused or
-// answered by the handler as the server would.
-
-#include <unistd.h>
+// Arbitrary bytes on a dashboard connection, read by the server's own RequestReader: refused or
+// answered by the handler, or dropped, as the server would.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <boost/beast/core/buffers_range.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <string_view>
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/request_head.hpp"
 #include "fuzz_check.hpp"
 #include "state/settings.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
-namespace http = boost::beast::http;
-
-std::filesystem::path scratch_folder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ffb_fuzz_XXXXXX").string();
-        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        const std::filesystem::path made(pattern);
-        std::ofstream(made / "dashboard.html") << "<!doctype html><title>painel</title>\n";
-        return made;
-    }();
-    return folder;
+// One folder for the whole run, with the page in it; removed when the run ends.
+const std::filesystem::path& scratch_folder() {
+    static const ffb::testing::TempFolder folder("ffb_fuzz_");
+    static const std::filesystem::path page =
+        folder.write("dashboard.html", "<!doctype html><title>painel</title>\n");
+    return folder.path();
 }
 
 bool is_ascii(const std::string& text) {
@@ -44,6 +34,7 @@ bool is_ascii(const std::string& text) {
 void check_reply(const ffb::Reply& reply) {
     switch (reply.status) {
         case 200:
+        case 400:
         case 403:
         case 404:
         case 413:
@@ -84,33 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {&state, config_path, folder / "dashboard.html", [&flips](bool) { ++flips; }},
         ffb::DASHBOARD_PORT);
 
-    http::request_parser<http::string_body> parser;
-    parser.header_limit(ffb::REQUEST_HEADER_LIMIT);
-    parser.body_limit(ffb::DashboardHandler::MAX_BODY);
-    parser.eager(true);
-    boost::beast::error_code error;
-    std::size_t used = 0;
-    // The head alone decides the refusals, before any body byte is read.
-    while (!error && !parser.is_header_done() && used < size)
-        used += parser.put(boost::asio::buffer(data + used, size - used), error);
-    if (error || !parser.is_header_done())
-        return 0;
-    ffb::Request request = ffb::request_from_head(parser.get(), parser.content_length());
-    if (const auto refusal = handler.refuse(request)) {
-        check_reply(*refusal);
-        return 0;
-    }
-    if (request.method == "POST" && request.content_length > 0) {
-        while (!error && !parser.is_done() && used < size)
-            used += parser.put(boost::asio::buffer(data + used, size - used), error);
-        if (error || !parser.is_done())
-            return 0;
-        request.body = parser.get().body();
-    }
+    // The server's own reading, the bytes arriving in two pieces as a connection may bring them.
+    ffb::RequestReader reader(handler);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ffb::RequestReader::Next next = reader.put(bytes.substr(0, size / 2));
+    if (next == ffb::RequestReader::Next::read)
+        next = reader.put(bytes.substr(size / 2));
+    if (next == ffb::RequestReader::Next::reply)
+        check_reply(reader.take_reply());
 
-    const ffb::Reply reply = handler.handle(request);
-    check_reply(reply);
-    FUZZ_CHECK(flips == 0 || request.method == "POST");
+    FUZZ_CHECK(flips == 0 || reader.request().method == "POST");
     FUZZ_CHECK(state.enabled.load() == (flips % 2 == 0));
     check_state(state, config_path);
     return 0;

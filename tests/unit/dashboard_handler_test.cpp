@@ -4,13 +4,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/json_writer.hpp"
 #include "dashboard/request_body.hpp"
 #include "state/settings.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -21,13 +21,7 @@ const char* const PAGE = "<!doctype html><p>painel \xc3\xa9</p>";
 
 class Handler : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("ffb_handler_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        std::ofstream(folder_ / "dashboard.html", std::ios::binary) << PAGE;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { folder_.write("dashboard.html", PAGE); }
 
     DashboardHandler handler() {
         return DashboardHandler({&state_, folder_ / "config.json", folder_ / "dashboard.html",
@@ -51,7 +45,7 @@ class Handler : public ::testing::Test {
     bool saved() const { return fs::exists(folder_ / "config.json"); }
     std::string config_json() const { return write_json_line(get_config_payload(state_)); }
 
-    fs::path folder_;
+    testing::TempFolder folder_{"ffb_handler_"};
     State state_;
     std::vector<bool> icon_;
 };

@@ -3,13 +3,13 @@
 #include <boost/asio.hpp>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "dashboard/dashboard_server.hpp"
 #include "dashboard/json_writer.hpp"
-#include "fakes/fake_clock.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -25,12 +25,7 @@ const std::string PAGE = "<!doctype html><title>Painel</title>\n";
 
 class Server : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("ffb_server_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        std::ofstream(folder_ / "dashboard.html", std::ios::binary) << PAGE;
-    }
+    void SetUp() override { folder_.write("dashboard.html", PAGE); }
     void start(ServerLimits limits = {}) {
         server_ = DashboardServer::open(
             {&state_, folder_ / "config.json", folder_ / "dashboard.html", [](bool) {}}, 0, clock_,
@@ -45,7 +40,6 @@ class Server : public ::testing::Test {
             thread_.join();
             server_.reset();
         }
-        fs::remove_all(folder_);
     }
 
     tcp::socket connect() {
@@ -74,7 +68,7 @@ class Server : public ::testing::Test {
                "\r\n\r\n" + body;
     }
 
-    fs::path folder_;
+    testing::TempFolder folder_{"ffb_server_"};
     State state_;
     testing::FakeClock clock_;
     std::unique_ptr<DashboardServer> server_;
