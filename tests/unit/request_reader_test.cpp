@@ -60,7 +60,8 @@ TEST_F(Reader, AGetIsAnsweredAtTheEndOfItsHeadWhateverFollows) {
 
 TEST_F(Reader, MalformedHttpAndAnOverlongHeadAreAnswered400) {
     for (const std::string& bytes :
-         {std::string("hello there\r\n\r\n"), "GET / HTTP/1.1\r\nbroken header\r\n\r\n",
+         {std::string("hello there\r\n\r\n"),
+          std::string("GET / HTTP/1.1\r\nbroken header\r\n\r\n"),
           "GET / HTTP/1.1\r\n" + HOST + "X-Long: " + std::string(REQUEST_HEADER_LIMIT, 'a')}) {
         RequestReader reader(handler_);
         ASSERT_EQ(reader.put(bytes), Next::reply);
