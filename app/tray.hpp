@@ -16,7 +16,9 @@ class Tray {
     virtual ~Tray() = default;
 
     // Runs the tray loop on the calling thread. `on_start` is called once, on this thread, as
-    // soon as the loop runs. Returns after stop(), with the icon taken off the tray.
+    // soon as the loop runs. Returns after stop(), with the icon taken off the tray; on Linux,
+    // SIGINT and SIGTERM (a desktop's log-out) stop it the same way from the moment the tray
+    // is made.
     virtual void run(std::function<void(Tray&)> on_start) = 0;
     // Makes the icon visible; it is hidden until then.
     virtual void show() = 0;

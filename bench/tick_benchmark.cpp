@@ -2,8 +2,8 @@
 // microsecond: every effect on, tipping risk, a stuck wheel on a field, and jolts alive.
 #include <benchmark/benchmark.h>
 
-#include "fakes/fake_clock.hpp"
 #include "ffb/force_loop.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace {
 

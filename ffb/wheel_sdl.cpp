@@ -12,7 +12,12 @@ namespace {
 
 class SdlWheel final : public Wheel {
   public:
-    void init() override { SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC); }
+    void init() override {
+        // SDL would otherwise take SIGINT and SIGTERM for a quit event that nothing reads, and
+        // the program would outlive a log-out; the program handles them itself.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC);
+    }
     int joystick_count() override { return SDL_NumJoysticks(); }
     bool open_joystick(int index) override {
         joy_ = SDL_JoystickOpen(index);

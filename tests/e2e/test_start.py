@@ -6,7 +6,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-from program import Program
+from program import NO_WHEEL_LINE, Program
 
 
 class StartAndStop(unittest.TestCase):
@@ -17,7 +17,7 @@ class StartAndStop(unittest.TestCase):
         self.program.close()
 
     def test_without_a_wheel_prints_the_line_and_runs_on_until_sigterm(self):
-        self.assertEqual(self.program.read_line(), "nenhum volante com force feedback encontrado\n")
+        self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
         self.assertIsNone(self.program.process.poll())
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
@@ -39,7 +39,7 @@ class StartAndStop(unittest.TestCase):
         self.program.stop()
         second = Program(runtime_dir=self.program.runtime_dir).start()
         try:
-            self.assertEqual(second.read_line(), "nenhum volante com force feedback encontrado\n")
+            self.assertEqual(second.read_line(), NO_WHEEL_LINE)
             self.assertEqual(second.stop(), 0)
         finally:
             second.close()

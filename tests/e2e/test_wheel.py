@@ -6,11 +6,11 @@ import json
 import os
 import signal
 import subprocess
-import time
 import unittest
 import urllib.request
 from pathlib import Path
 
+import blackbox
 from program import Program
 
 BINARY = Path(os.environ["FFB_TRAY_TEST_WHEEL"])
@@ -56,17 +56,9 @@ def http(path, body=None):
         return json.loads(reply.read())
 
 
-def wait_for(condition, timeout=15):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            result = condition()
-        except OSError:
-            result = None
-        if result:
-            return result
-        time.sleep(0.05)
-    return None
+def wait_for(condition, what):
+    """As blackbox.wait_for, with the dashboard's refusals before it listens counted as no."""
+    return blackbox.wait_for(condition, what, timeout=15, ignore=(OSError,))
 
 
 class ProgramWithAWheel(unittest.TestCase):
@@ -111,8 +103,7 @@ class ProgramWithAWheel(unittest.TestCase):
         self.program.start()
 
         # The sweep shows the user the wheel, then the ticks hold it at rest.
-        self.assertTrue(wait_for(lambda: len(self.updates()) > len(SWEEP) + 125),
-                        "the wheel never received its ticks")
+        wait_for(lambda: len(self.updates()) > len(SWEEP) + 125, "the wheel's ticks")
         self.assertEqual(self.updates()[:len(SWEEP)], SWEEP)
         self.assertTrue(self.settles_at(0))
 
@@ -121,8 +112,7 @@ class ProgramWithAWheel(unittest.TestCase):
         self.sender.stdin.write(stream(STATE))
         self.sender.stdin.flush()
         state = wait_for(lambda: (lambda s: s if s["game_connected"] and s["speed"] == 25.0
-                                  else None)(http("/state")))
-        self.assertIsNotNone(state, "the telemetry never reached the dashboard")
+                                  else None)(http("/state")), "the telemetry in the dashboard")
         self.assertEqual((state["gear"], state["pitch"], state["total_mass"], state["rpm"],
                           state["is_on_field"], state["vehicle_name"]),
                          (2, 7.5, 12.0, 0.0, False, "Fendt 942"))
@@ -130,8 +120,7 @@ class ProgramWithAWheel(unittest.TestCase):
         self.set_position(POSITION)
         level = expected_level(15)
         self.assertEqual(level, 6983)
-        self.assertTrue(wait_for(lambda: self.settles_at(level)),
-                        f"the level never settled at {level}: {self.updates()[-5:]}")
+        wait_for(lambda: self.settles_at(level), f"the level to settle at {level}")
 
         # A heavier setting from the dashboard reaches the file and the wheel.
         config = http("/set_slider", {"key": "peso_pct", "value": 50})
@@ -142,8 +131,7 @@ class ProgramWithAWheel(unittest.TestCase):
                          (50, 86, True))
         self.assertEqual(http("/config")["peso_pct"], 50)
         heavier = expected_level(50)
-        self.assertTrue(wait_for(lambda: self.settles_at(heavier)),
-                        f"the level never settled at {heavier}: {self.updates()[-5:]}")
+        wait_for(lambda: self.settles_at(heavier), f"the level to settle at {heavier}")
 
         self.sender.stdin.close()
         self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_clock.hpp"
-#include "fakes/fake_telemetry_endpoint.hpp"
-#include "fakes/fake_wheel.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_telemetry_endpoint.hpp"
+#include "tests/support/fake_wheel.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/force_model.hpp"
 #include "telemetry/telemetry_loop.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dashboard/dashboard_server.hpp"
-#include "fakes/fake_clock.hpp"
+#include "tests/support/fake_clock.hpp"
 #include "state/json_writer.hpp"
 
 namespace ffb {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "fakes/fake_clock.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {

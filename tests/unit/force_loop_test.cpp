@@ -5,10 +5,10 @@
 #include <random>
 #include <sstream>
 
-#include "fakes/fake_clock.hpp"
-#include "fakes/fake_wheel.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/force_model.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_wheel.hpp"
 
 namespace ffb {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/fake_clock.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {

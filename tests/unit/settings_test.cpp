@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "state/file_replace.hpp"
 #include "state/settings.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -50,21 +50,6 @@ std::string default_file(const std::string& line_end) {
 
 class Settings : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // The name holds non-ASCII letters, as a player's folder may.
-        fs::path name(u8"ffb_settings_\u00e7\u00e3o_");
-        name += std::to_string(std::random_device{}());
-        folder_ = fs::temp_directory_path() / name;
-        fs::create_directories(folder_);
-        path_ = folder_ / "config.json";
-    }
-    void TearDown() override {
-        // Windows will not delete a read-only file.
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string read() const {
         std::ifstream file(path_, std::ios::binary);
@@ -84,8 +69,9 @@ class Settings : public ::testing::Test {
         load_config(state, path_);
     }
 
-    fs::path folder_;
-    fs::path path_;
+    // The name holds non-ASCII letters, as a player's folder may.
+    testing::TempFolder folder_{u8"ffb_settings_\u00e7\u00e3o_"};
+    fs::path path_ = folder_ / "config.json";
 };
 
 TEST_F(Settings, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {

@@ -1,12 +1,11 @@
 """Starts the real ffb_tray.exe under Wine in a folder of its own, as a player's copy would run."""
 
 import os
-import shutil
 import signal
 import subprocess
-import tempfile
-import time
 from pathlib import Path
+
+from blackbox import ProgramCopy
 
 EXE = Path(os.environ["FFB_TRAY_EXE"])
 WINE_RUN = Path(os.environ["FFB_WINE_RUN"])
@@ -21,68 +20,40 @@ def wine_display():
     return done.stdout.strip()
 
 
-class WineProgram:
+class WineProgram(ProgramCopy):
     """One copy of the .exe in a temporary folder; `subfolder` may hold non-ASCII letters."""
 
     def __init__(self, subfolder="ffb"):
-        self.root = Path(tempfile.mkdtemp(prefix="ffb_win_"))
-        self.folder = self.root / subfolder
-        self.folder.mkdir(parents=True)
-        self.exe = self.folder / EXE.name
-        shutil.copy2(EXE, self.exe)
-        self.process = None
+        super().__init__(EXE, "ffb_win_", subfolder)
 
-    @staticmethod
-    def env():
+    def command(self):
+        return [str(WINE_RUN), str(self.exe)]
+
+    def env(self):
         # The runner picks the display itself.
         return dict(os.environ, FFB_WINE_TIMEOUT=os.environ.get("FFB_WINE_TIMEOUT", "120"))
 
-    def start(self):
+    def popen_options(self):
         # A session of its own, so that stop() ends exactly the processes started here.
-        self.process = subprocess.Popen(
-            [str(WINE_RUN), str(self.exe)], cwd=self.folder, env=self.env(),
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-            start_new_session=True)
-        return self
+        return {"cwd": self.folder, "stderr": subprocess.DEVNULL, "start_new_session": True}
 
     def run_to_end(self, timeout=60):
-        """Runs another copy from the same folder to its end; returns (status, stdout)."""
-        done = subprocess.run([str(WINE_RUN), str(self.exe)], cwd=self.folder, env=self.env(),
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                              timeout=timeout, start_new_session=True)
-        return done.returncode, done.stdout
+        return super().run_to_end(timeout)
 
     def read_line(self, timeout=60):
         """The next line of standard output without its CRLF end, or what came before EOF."""
-        deadline = time.monotonic() + timeout
-        os.set_blocking(self.process.stdout.fileno(), False)
-        buffered = ""
-        while time.monotonic() < deadline:
-            chunk = self.process.stdout.readline()
-            if chunk:
-                buffered += chunk
-                if buffered.endswith("\n"):
-                    return buffered.rstrip("\r\n")
-            elif self.process.poll() is not None:
-                break
-            else:
-                time.sleep(0.05)
-        return buffered
+        return super().read_line(timeout).rstrip("\r\n")
 
-    def running(self):
-        return self.process is not None and self.process.poll() is None
+    def send_signal(self, sig):
+        os.killpg(self.process.pid, sig)
 
     def stop(self, timeout=30):
+        """SIGTERM to the copy's whole session, SIGKILL if it outlives the timeout."""
         if self.running():
-            os.killpg(self.process.pid, signal.SIGTERM)
             try:
-                self.process.wait(timeout=timeout)
+                super().stop(signal.SIGTERM, timeout)
             except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+                super().kill()
 
-    def close(self):
+    def kill(self):
         self.stop()
-        if self.process:
-            self.process.stdout.close()
-        shutil.rmtree(self.root, ignore_errors=True)
