@@ -8,6 +8,7 @@
 
 #include "state/shared.hpp"
 #include "state/switch_value.hpp"
+#include "state/wheel_choice.hpp"
 
 namespace ffb {
 
@@ -63,6 +64,11 @@ struct State {
     Shared<double> K;
     Shared<double> MIN_FORCE;
     Shared<double> K_VEL;
+
+    // The wheel the player chose on the dashboard (config.json's `wheel`); none means the first.
+    Shared<std::optional<WheelIdentity>> wheel;
+    // Written by the force-feedback worker alone.
+    Shared<WheelReport> wheel_state;
 };
 
 // Range constants of the two mapped sliders.
