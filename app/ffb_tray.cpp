@@ -41,12 +41,19 @@ void set_icon_image(ffb::IconImage image) {
         icon->set_image(std::move(image));
 }
 
+// Tells the player about the wheel from the force-feedback worker; the tray hands the message to
+// its own thread. Headless, the line on standard output is all there is.
+void notify_player(const std::string& message) {
+    if (icon)
+        icon->notify(message, "Velantor");
+}
+
 // The force-feedback, telemetry and dashboard workers, in that order; detached, because the
 // process ends with the tray loop whatever they are doing.
 void start_workers(ffb::State& state, const Folders& folders) {
     std::thread([&state] {
         auto wheel = ffb::make_wheel();
-        ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout);
+        ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout, notify_player);
     }).detach();
     std::thread([&state] {
         auto endpoint = ffb::make_telemetry_endpoint();

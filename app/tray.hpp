@@ -22,6 +22,7 @@ class Tray {
     virtual void run(std::function<void(Tray&)> on_start) = 0;
     // Makes the icon visible; it is hidden until then.
     virtual void show() = 0;
+    // Safe from any thread: the balloon is shown from the loop's thread.
     virtual void notify(const std::string& message, const std::string& title) = 0;
     // Safe from any thread: the picture is handed to the loop's thread.
     virtual void set_image(IconImage image) = 0;

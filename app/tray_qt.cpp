@@ -82,8 +82,14 @@ class QtTray final : public Tray {
     void show() override { icon_.show(); }
 
     void notify(const std::string& message, const std::string& title) override {
-        icon_.showMessage(QString::fromStdString(title), QString::fromStdString(message),
-                          QSystemTrayIcon::Information);
+        // The force-feedback worker calls this too; the icon belongs to the GUI thread.
+        QMetaObject::invokeMethod(
+            &icon_,
+            [this, message = QString::fromStdString(message),
+             title = QString::fromStdString(title)] {
+                icon_.showMessage(title, message, QSystemTrayIcon::Information);
+            },
+            Qt::QueuedConnection);
     }
 
     void set_image(IconImage image) override {

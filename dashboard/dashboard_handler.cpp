@@ -95,6 +95,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(get_state_payload(*site_.state));
     if (path == "/config")
         return config_reply();
+    if (path == "/wheels")
+        return json_reply(get_wheels_payload(*site_.state));
 
     Page page = site_.read_page();
     if (page.found == Page::Found::missing)
@@ -131,6 +133,21 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
             }
         }
         return config_reply();
+    }
+    if (path == "/wheel") {
+        // {"wheel": {"name": ..., "guid": ...}} chooses one of the listed wheels; {"wheel": null}
+        // goes back to the first. Anything else changes nothing.
+        if (const Json* wheel = member(body, "wheel")) {
+            const WheelReport report = state.wheel_state.load();
+            const std::optional<WheelIdentity> choice = wheel_choice_from_json(*wheel);
+            const bool listed = choice && std::find(report.wheels.begin(), report.wheels.end(),
+                                                    *choice) != report.wheels.end();
+            if (wheel->is_null() || listed) {
+                state.wheel.store(choice);
+                save_config(state, site_.config_path);
+            }
+        }
+        return json_reply(get_wheels_payload(state));
     }
     return NOT_FOUND;
 }

@@ -5,26 +5,13 @@
 #include <ostream>
 
 #include "ffb/force_model.hpp"
-#include "ffb/self_test.hpp"
 #include "ffb/telemetry_effects.hpp"
 
 namespace ffb {
 
 bool ffb_start(FfbWorker& worker, std::ostream& out) {
-    Wheel& wheel = worker.wheel;
-    wheel.init();
-    if (!find_wheel(wheel)) {
-        out << "nenhum volante com force feedback encontrado" << std::endl;
-        return false;
-    }
-    worker.effect_id = wheel.new_effect();
-    wheel.set_gain(60);
-    wheel.run_effect(worker.effect_id);
-    self_test(wheel, worker.effect_id, wheel.query(), worker.clock);
-    worker.last_pos = 0;
-    // Its reference values are those after the sweep.
-    worker.event_detector.emplace(worker.state, worker.clock);
-    return true;
+    worker.wheel.init();
+    return ffb_search(worker, out);
 }
 
 double force_sum(State& state, Clock& clock, EventDetector& event_detector, int pos, int velocity) {
@@ -84,17 +71,17 @@ void ffb_tick(FfbWorker& worker) {
     const double force =
         enabled ? compute_force(worker.state, worker.clock, *worker.event_detector, pos, velocity)
                 : 0.0;
-    worker.wheel.update_level(worker.effect_id, glided_level(worker, force, enabled));
+    worker.update_ok =
+        worker.wheel.update_level(worker.effect_id, glided_level(worker, force, enabled));
 }
 
-void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out) {
+void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out,
+              std::function<void(const std::string&)> notify) {
     FfbWorker worker{state, wheel, clock};
-    if (!ffb_start(worker, out))
-        return;
-    for (;;) {
-        ffb_tick(worker);
-        clock.sleep(0.008);
-    }
+    worker.notify = std::move(notify);
+    ffb_start(worker, out);
+    for (;;)
+        ffb_step(worker, out);
 }
 
 }  // namespace ffb

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "ffb/event_detector.hpp"
 #include "ffb/glide.hpp"
 #include "ffb/wheel.hpp"
+#include "ffb/wheel_lifecycle.hpp"
 #include "host/clock.hpp"
 #include "state/state.hpp"
 
@@ -20,11 +23,26 @@ struct FfbWorker {
     int last_pos = 0;
     std::optional<EventDetector> event_detector{};  // made after the start-up sweep
     Glide glide{0};
+    DirectionType direction = DirectionType::cartesian;  // of the effect the wheel accepted
+    bool update_ok = true;                               // the last tick's update went through
+    WheelLife life{};
+    // Tells the player, in the tray, when no wheel is found at start, and when one comes or goes.
+    std::function<void(const std::string& message)> notify{};
 };
 
-// Wheel search, effect set-up, the start-up sweep and the event detector. Writes the no-wheel
-// line to `out` and returns false when no wheel qualifies.
+// SDL's start, then the first search: see ffb_search. Returns whether a wheel was taken.
 bool ffb_start(FfbWorker& worker, std::ostream& out);
+
+// One search: the qualifying wheels are listed and published, and the first (or the one the
+// player chose) is taken: its own centring off, the effect, gain 60, run, the start-up sweep
+// and a new event detector. The first search that finds no wheel writes the no-wheel line to
+// `out`. Returns whether a wheel was taken.
+bool ffb_search(FfbWorker& worker, std::ostream& out);
+
+// One step of the worker's life: with a wheel, one tick and its 8 ms pause, letting the wheel
+// go when it is lost (one line to `out`) or no longer the one the player wants; without one, a
+// search when it is due, else a pause until it is.
+void ffb_step(FfbWorker& worker, std::ostream& out);
 
 // The unclamped sum of every term of one enabled tick for a position and velocity, reading the
 // keys of `state` at their points of use. Ticks the event detector once.
@@ -41,8 +59,8 @@ double compute_force(State& state, Clock& clock, EventDetector& event_detector, 
 // a connection, a disconnection or the master switch turning on.
 void ffb_tick(FfbWorker& worker);
 
-// The force-feedback worker: start, then tick every 8 ms for the life of the process.
-// Returns only when no wheel qualifies.
-void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out);
+// The force-feedback worker: start, then step for the life of the process.
+[[noreturn]] void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out,
+                           std::function<void(const std::string&)> notify);
 
 }  // namespace ffb

@@ -16,6 +16,9 @@ Json config_snapshot(const State& state) {
         snapshot[std::string(key.name)] = (state.*key.cell).value();
     for (const SliderKey& key : SLIDER_KEYS)
         snapshot[std::string(key.name)] = (state.*key.cell).load();
+    // After the 18, and only while a choice is made, so a file without one stays as it was.
+    if (const std::optional<WheelIdentity> wheel = state.wheel.load())
+        snapshot["wheel"] = wheel_identity_json(*wheel);
     return snapshot;
 }
 
@@ -39,6 +42,8 @@ void apply_config(State& state, const Json& document) {
             (state.*key.cell).store(*pct);
     }
     recompute_coefficients(state);
+    if (const auto member = document.find("wheel"); member != document.end())
+        state.wheel.store(wheel_choice_from_json(*member));
 }
 
 void load_config(State& state, const std::filesystem::path& config_path) {

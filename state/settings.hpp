@@ -22,7 +22,8 @@ inline constexpr auto CONFIG_KEYS = [] {
     return keys;
 }();
 
-// The persisted keys' current values, in CONFIG_KEYS order.
+// The persisted keys' current values, in CONFIG_KEYS order, then `wheel` while a wheel is
+// chosen.
 Json config_snapshot(const State& state);
 
 // The bytes of config.json for a snapshot: indented by 2, ASCII only, no line end after the
@@ -30,7 +31,8 @@ Json config_snapshot(const State& state);
 std::string config_file_text(const Json& snapshot, std::string_view line_end);
 
 // Takes the members of a parsed settings document into `state`: switches as they stand,
-// percentages through the shared conversion, then recomputes the coefficients. Members that
+// percentages through the shared conversion, then recomputes the coefficients, then the wheel
+// choice, which is dropped when it is not a valid one. Members that
 // are missing, unknown (`enabled` among them) or whose percentage does not convert change
 // nothing; a document that is not an object changes nothing.
 void apply_config(State& state, const Json& document);

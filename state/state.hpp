@@ -13,6 +13,7 @@
 #include "state/connection_epoch.hpp"
 #include "state/shared.hpp"
 #include "state/switch_value.hpp"
+#include "state/wheel_choice.hpp"
 
 // The key registry. Every key that a key table lists is declared once, on one line below: the
 // record's member (named as the key), its default, and the columns its family needs.
@@ -170,6 +171,11 @@ struct State {
     ConnectionEpoch connection_epoch;
     // The force-feedback worker is easing the level toward the computed force.
     Shared<bool> glide_active{false};
+
+    // The wheel the player chose on the dashboard (config.json's `wheel`); none means the first.
+    Shared<std::optional<WheelIdentity>> wheel;
+    // Written by the force-feedback worker alone.
+    Shared<WheelReport> wheel_state;
 };
 
 // One live value's cell in the record, and a constant of its type (a text as a view).

@@ -76,12 +76,15 @@ class ProgramWithAWheel(unittest.TestCase):
             self.sender.wait()
         self.program.close()
 
-    def updates(self):
+    def updates(self, complete=False):
+        """The updates logged so far; the last line may be half written unless `complete`."""
         if not self.log.exists():
             return []
         lines = self.log.read_text().splitlines()
+        if not complete:
+            lines = lines[:-1]
         return [(kind, int(direction), int(level))
-                for kind, direction, level in (line.split() for line in lines[:-1])]
+                for kind, direction, level in (line.split() for line in lines)]
 
     def set_position(self, pos):
         written = self.axis.with_suffix(".new")
@@ -168,6 +171,38 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertEqual([step for step in steps if not 0 <= step <= 0.016 * 32767], [])
         self.assertIn(driving, levels)
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
+    def test_a_wheel_switched_on_late_then_pulled_and_plugged_back(self):
+        self.set_position("absent")
+        self.program.start()
+        self.assertEqual(self.program.read_line(), "nenhum volante com force feedback encontrado\n")
+        self.assertTrue(wait_for(lambda: http("/wheels")["status"] == "searching"))
+        self.assertEqual(self.updates(), [])
+
+        time.sleep(3)
+        self.set_position(0)
+        # Taken at the next search, then swept as at a start, then held by the ticks.
+        self.assertTrue(wait_for(lambda: len(self.updates()) > len(SWEEP) + 20, timeout=10),
+                        "the wheel was never taken")
+        self.assertEqual(self.updates()[:len(SWEEP) + 1], SWEEP + [("cartesian", 1, 0)])
+        wheels = http("/wheels")
+        self.assertEqual((wheels["status"], wheels["current"]["name"], len(wheels["wheels"])),
+                         ("in_use", "Volante de teste", 1))
+
+        self.set_position("absent")
+        self.assertEqual(self.program.read_line(), "volante desconectado\n")
+        # Every line is whole by now: the program writes each one before it lets the wheel go.
+        at_loss = len(self.updates(complete=True))
+        self.assertTrue(wait_for(lambda: http("/wheels")["status"] == "lost"))
+
+        self.set_position(0)
+        self.assertTrue(wait_for(lambda: len(self.updates()) > at_loss + len(SWEEP) + 20,
+                                 timeout=10), "the wheel was never taken again")
+        self.assertEqual(self.updates()[at_loss:at_loss + len(SWEEP) + 1],
+                         SWEEP + [("cartesian", 1, 0)])
+        self.assertEqual(http("/wheels")["status"], "in_use")
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+        self.assertEqual(self.program.process.stdout.read(), "")
 
 
 if __name__ == "__main__":

@@ -205,6 +205,48 @@ TEST_F(Handler, SetSliderToItsCurrentValueStillRewritesTheFile) {
     EXPECT_TRUE(saved());
 }
 
+TEST_F(Handler, WheelsListsTheQualifyingWheelsAndTheChoice) {
+    EXPECT_EQ(handler().handle(get("/wheels")).body,
+              R"({"status": "searching", "current": null, "wheels": [], "choice": null})");
+    state_.wheel_state.store({WheelStatus::in_use,
+                              {"G29", "030000006d0400004ec2000000000000"},
+                              {{"G29", "030000006d0400004ec2000000000000"},
+                               {"T300", "030000004f04000066b6000000000000"}}});
+    EXPECT_EQ(handler().handle(get("/wheels")).body,
+              R"({"status": "in_use", "current": {"name": "G29", "guid": )"
+              R"("030000006d0400004ec2000000000000"}, "wheels": [{"name": "G29", "guid": )"
+              R"("030000006d0400004ec2000000000000"}, {"name": "T300", "guid": )"
+              R"("030000004f04000066b6000000000000"}], "choice": null})");
+}
+
+TEST_F(Handler, PostWheelChoosesAListedWheelOrTheFirstAndSaves) {
+    const WheelIdentity t300{"T300", "030000004f04000066b6000000000000"};
+    state_.wheel_state.store({WheelStatus::in_use, {}, {t300}});
+    // Unlisted, broken or absent choices change nothing and save nothing.
+    for (const char* body :
+         {"{}", R"({"wheel": "T300"})",
+          R"({"wheel": {"name": "G29", "guid": "030000006d0400004ec2000000000000"}})",
+          R"({"wheel": {"name": "T300"}})"}) {
+        SCOPED_TRACE(body);
+        const Reply reply = handler().handle(post("/wheel", body));
+        EXPECT_EQ(reply.status, 200u);
+        EXPECT_EQ(reply.body, write_json_line(get_wheels_payload(state_)));
+        EXPECT_EQ(state_.wheel.load(), std::nullopt);
+        EXPECT_FALSE(saved());
+    }
+    const Reply chosen = handler().handle(post(
+        "/wheel", R"({"wheel": {"name": "T300", "guid": "030000004f04000066b6000000000000"}})"));
+    EXPECT_EQ(state_.wheel.load(), t300);
+    EXPECT_NE(chosen.body.find(R"("choice": {"name": "T300")"), std::string::npos);
+    State reloaded;
+    load_config(reloaded, folder_ / "config.json");
+    EXPECT_EQ(reloaded.wheel.load(), t300);
+
+    handler().handle(post("/wheel", R"({"wheel": null})"));
+    EXPECT_EQ(state_.wheel.load(), std::nullopt);
+    EXPECT_EQ(Json::parse(std::ifstream(folder_ / "config.json")).size(), 18u);
+}
+
 TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
     for (const char* target : {"/state", "/toggle?x=1", "/set_slider/", "/"}) {
         SCOPED_TRACE(target);

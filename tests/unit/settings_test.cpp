@@ -83,6 +83,45 @@ TEST_F(Settings, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {
     EXPECT_TRUE(others_in_folder().empty());
 }
 
+TEST_F(Settings, AChosenWheelIsWrittenAfterTheEighteenAndReadBack) {
+    State state;
+    state.wheel.store(WheelIdentity{"Volante \xc3\xa9", "030000006d0400004ec2000000000000"});
+    save_config(state, path_);
+    std::string expected = default_file(std::string(TEXT_LINE_END));
+    expected.insert(expected.size() - 1 - TEXT_LINE_END.size(),
+                    std::string(",") + std::string(TEXT_LINE_END) + "  \"wheel\": {" +
+                        std::string(TEXT_LINE_END) + "    \"name\": \"Volante \\u00e9\"," +
+                        std::string(TEXT_LINE_END) +
+                        "    \"guid\": \"030000006d0400004ec2000000000000\"" +
+                        std::string(TEXT_LINE_END) + "  }");
+    EXPECT_EQ(read(), expected);
+
+    State reloaded;
+    load_config(reloaded, path_);
+    EXPECT_EQ(reloaded.wheel.load(), state.wheel.load());
+    // Going back to the first wheel gives the player's file back byte for byte.
+    reloaded.wheel.store(std::nullopt);
+    save_config(reloaded, path_);
+    EXPECT_EQ(read(), default_file(std::string(TEXT_LINE_END)));
+}
+
+TEST_F(Settings, AHandEditedOrBrokenWheelChoiceIsIgnored) {
+    for (const char* wheel :
+         {R"("G29")", "null", R"({"name": "G29"})", R"({"name": "G29", "guid": "xyz"})",
+          R"({"name": "", "guid": "030000006d0400004ec2000000000000"})",
+          R"({"name": 5, "guid": "030000006d0400004ec2000000000000"})",
+          R"([{"name": "G29", "guid": "030000006d0400004ec2000000000000"}])"}) {
+        SCOPED_TRACE(wheel);
+        State state;
+        load(state, std::string(R"({"peso_pct": 40, "wheel": )") + wheel + "}");
+        EXPECT_EQ(state.wheel.load(), std::nullopt);
+        EXPECT_EQ(state.peso_pct.load(), 40);  // the rest of the file still counts
+    }
+    State state;
+    load(state, R"({"wheel": {"guid": "030000006D0400004EC2000000000000", "name": "G29"}})");
+    EXPECT_EQ(state.wheel.load(), (WheelIdentity{"G29", "030000006d0400004ec2000000000000"}));
+}
+
 TEST_F(Settings, NoFileLeavesTheDefaultsAndCreatesNone) {
     State state;
     state.peso_pct.store(40);

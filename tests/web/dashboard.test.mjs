@@ -2,7 +2,10 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { after, before, beforeEach, afterEach, describe, test } from "node:test";
-import { BASE, Program, TELEMETRY_SEND, hasTelemetrySend, launchBrowser, screenshotPath } from "./program.mjs";
+import { writeFileSync } from "node:fs";
+import {
+  BASE, Program, TELEMETRY_SEND, TEST_WHEEL_BINARY, hasTelemetrySend, launchBrowser, screenshotPath,
+} from "./program.mjs";
 
 const DESKTOP = { width: 1280, height: 860 };
 const PHONE = { width: 390, height: 844 };
@@ -130,6 +133,70 @@ describe("dashboard page against the real program", () => {
       sender.stdin.end();
       sender.kill();
     }
+  });
+});
+
+describe("the wheel on the page", () => {
+  let program;
+  let page;
+  afterEach(async () => {
+    await page.close();
+    await program.close();
+  });
+  const open = async (path, config) => {
+    program = new Program({ binary: TEST_WHEEL_BINARY });
+    if (config) writeFileSync(program.configPath, JSON.stringify(config));
+    await program.start();
+    page = await browser.context.newPage();
+    await page.setViewportSize(DESKTOP);
+    await page.goto(BASE + path);
+  };
+
+  test("without a wheel the header says the program is searching, on every view", async () => {
+    program = await new Program().start();
+    page = await browser.context.newPage();
+    for (const path of ["/", "/?config=1"]) {
+      await page.goto(BASE + path);
+      await page.locator("#wheel-status[data-state=searching]").waitFor();
+      assert.equal(await page.locator("#wheel-status-text").textContent(), "Procurando volante...");
+    }
+    await page.getByText("Nenhum volante com force feedback conectado.").waitFor();
+  });
+
+  test("the wheel in use shows in the header and in the list, and choosing it is kept", async () => {
+    await open("/?config=1");
+    await page.locator("#wheel-status[data-state=in_use]").waitFor({ timeout: 10000 });
+    assert.equal(await page.locator("#wheel-status-text").textContent(), "Volante: Volante de teste");
+    const row = page.locator(".row.wheel");
+    assert.equal(await row.count(), 1);
+    assert.equal(await row.locator("input").isChecked(), true);  // the first, by default
+    assert.equal(await row.locator(".chip").textContent(), "Em uso");
+    await page.screenshot({ path: screenshotPath("config-wheel-desktop"), fullPage: true });
+
+    await row.locator("input").dispatchEvent("change");
+    await eventually(() => assert.deepEqual(savedConfig(program).wheel,
+      { name: "Volante de teste", guid: "03000000746500007777000000000000" }));
+    assert.deepEqual((await getJson("/wheels")).choice, savedConfig(program).wheel);
+  });
+
+  test("a chosen wheel that is absent is waited for until the first is asked for", async () => {
+    const absent = { name: "G29 Driving Force", guid: "030000006d0400004ec2000000000000" };
+    await open("/", { peso_pct: 30, wheel: absent });
+    await page.locator("#wheel-status[data-state=waiting]").waitFor({ timeout: 10000 });
+    assert.equal(await page.locator("#wheel-status-text").textContent(), "Aguardando G29 Driving Force");
+    await page.locator("#tab-config").click();
+    const notice = page.locator("#wheel-waiting");
+    await notice.waitFor();
+    assert.match(await notice.textContent(), /O volante escolhido \(G29 Driving Force\) nao esta conectado/);
+    await page.screenshot({ path: screenshotPath("config-wheel-waiting-desktop"), fullPage: true });
+
+    await page.getByText("Usar o primeiro volante").click();
+    await page.locator("#wheel-status[data-state=in_use]").waitFor({ timeout: 10000 });
+    assert.equal(await notice.isVisible(), false);
+    const saved = savedConfig(program);
+    assert.equal("wheel" in saved, false);
+    assert.equal(Object.keys(saved).length, 18);
+    assert.equal(saved.peso_pct, 30);
   });
 });
 

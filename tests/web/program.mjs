@@ -7,16 +7,18 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { chromium } from "playwright-core";
 
 export const BINARY = process.env.FFB_TRAY;
+// The program built with a stand-in wheel that is always there unless told otherwise.
+export const TEST_WHEEL_BINARY = process.env.FFB_TRAY_TEST_WHEEL;
 export const BUILD_DIR = process.env.FFB_BUILD_DIR || (BINARY && dirname(BINARY));
 export const BASE = "http://127.0.0.1:8787";
 
 export class Program {
-  constructor() {
+  constructor({ binary = BINARY } = {}) {
     this.folder = mkdtempSync(join(tmpdir(), "ffb_web_"));
     this.runtimeDir = join(this.folder, "run");
     mkdirSync(this.runtimeDir, { mode: 0o700 });
-    this.exe = join(this.folder, basename(BINARY));
-    copyFileSync(BINARY, this.exe);
+    this.exe = join(this.folder, basename(binary));
+    copyFileSync(binary, this.exe);
     copyFileSync(join(dirname(BINARY), "dashboard.html"), join(this.folder, "dashboard.html"));
     this.configPath = join(this.folder, "config.json");
   }
