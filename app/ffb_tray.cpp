@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/autostart.hpp"
 #include "app/browser.hpp"
 #include "app/headless.hpp"
 #include "app/icon_image.hpp"
@@ -53,7 +54,8 @@ void start_workers(ffb::State& state, const Folders& folders) {
     std::thread([&state, &folders] {
         ffb::dashboard_server_loop(
             {&state, folders.CONFIG_PATH, folders.BASE_DIR / "dashboard.html",
-             [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); }});
+             [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); },
+             ffb::autostart_enabled, ffb::set_autostart});
     }).detach();
 }
 

@@ -99,6 +99,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(get_state_payload(*site_.state));
     if (path == "/config")
         return config_reply();
+    if (path == "/autostart" && site_.autostart_enabled)
+        return autostart_reply("");
 
     // Read anew for every request, so an edited page shows on the next reload.
     std::error_code error;
@@ -141,11 +143,27 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         }
         return config_reply();
     }
+    if (path == "/autostart" && site_.autostart_enabled && site_.set_autostart) {
+        // Like every other call: a body without a boolean changes nothing and still answers.
+        const Json* enabled = member(body, "enabled");
+        std::string error;
+        if (enabled && enabled->is_boolean())
+            error = site_.set_autostart(enabled->get<bool>());
+        return autostart_reply(error);
+    }
     return NOT_FOUND;
 }
 
 Reply DashboardHandler::config_reply() const {
     return json_reply(get_config_payload(*site_.state));
+}
+
+// What the system holds after the request, so a failed change shows the switch as it was.
+Reply DashboardHandler::autostart_reply(const std::string& error) const {
+    Json payload = Json::object();
+    payload["enabled"] = site_.autostart_enabled();
+    payload["error"] = error;
+    return json_reply(payload);
 }
 
 }  // namespace ffb

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ffb::State state;
     int flips = 0;
     const ffb::DashboardHandler handler(
-        {&state, config_path, folder / "dashboard.html", [&flips](bool) { ++flips; }},
+        {&state, config_path, folder / "dashboard.html", [&flips](bool) { ++flips; }, {}, {}},
         ffb::DASHBOARD_PORT);
 
     http::request_parser<http::string_body> parser;

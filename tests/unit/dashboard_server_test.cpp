@@ -33,8 +33,8 @@ class Server : public ::testing::Test {
     }
     void start(ServerLimits limits = {}) {
         server_ = DashboardServer::open(
-            {&state_, folder_ / "config.json", folder_ / "dashboard.html", [](bool) {}}, 0, clock_,
-            limits);
+            {&state_, folder_ / "config.json", folder_ / "dashboard.html", [](bool) {}, {}, {}}, 0,
+            clock_, limits);
         ASSERT_TRUE(server_);
         host_ = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
         thread_ = std::thread([this] { server_->run(2); });
@@ -156,9 +156,9 @@ TEST_F(Server, IdleConnectionsDoNotStarveTheOthers) {
 TEST(DashboardServerOpen, GivesNothingWhenThePortIsTaken) {
     State state;
     testing::FakeClock clock;
-    const auto first = DashboardServer::open({&state, "c", "p", {}}, 0, clock);
+    const auto first = DashboardServer::open({&state, "c", "p", {}, {}, {}}, 0, clock);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(DashboardServer::open({&state, "c", "p", {}}, first->port(), clock));
+    EXPECT_FALSE(DashboardServer::open({&state, "c", "p", {}, {}, {}}, first->port(), clock));
 }
 
 }  // namespace
