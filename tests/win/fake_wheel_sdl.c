@@ -289,9 +289,13 @@ const char* SDL_JoystickGetSerial(SDL_Joystick* joystick) {
     return "FFB0001";
 }
 
+/* The steering axis and a pedal, which rests at 0. Wine's driver gives the wheel two force
+ * axes and DirectInput drives an axis only if the device has it: with one axis the effect has
+ * a single axis, whose direction DirectInput under Wine drops, so both sides of the sweep
+ * would arrive alike. */
 int SDL_JoystickNumAxes(SDL_Joystick* joystick) {
     (void)joystick;
-    return 1;
+    return 2;
 }
 
 int SDL_JoystickNumButtons(SDL_Joystick* joystick) {
