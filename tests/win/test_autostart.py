@@ -4,8 +4,11 @@ letters."""
 
 import http.client
 import json
+import re
 import subprocess
+import tempfile
 import unittest
+from pathlib import Path
 
 from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram
 
@@ -22,15 +25,24 @@ def reg(*args):
 
 
 def run_value():
-    """The data of our Run value, or None without one."""
+    """The data of our Run value, or None without one. reg query tells whether it is there and
+    its type; its text goes through the console's code page, which folds letters such as ã, so
+    the data itself is read from an export, which reg.exe writes in UTF-16."""
     status, output = reg("query", RUN_KEY, "/v", VALUE)
     if status != 0:
         return None
-    for line in output.splitlines():
-        words = line.split(None, 2)
-        if len(words) == 3 and words[0] == VALUE and words[1] == "REG_SZ":
-            return words[2]
-    raise AssertionError(f"no REG_SZ line for {VALUE}: {output!r}")
+    if not any(line.split()[:2] == [VALUE, "REG_SZ"] for line in output.splitlines()):
+        raise AssertionError(f"no REG_SZ line for {VALUE}: {output!r}")
+    with tempfile.TemporaryDirectory() as folder:
+        exported = Path(folder) / "run.reg"
+        status, output = reg("export", RUN_KEY, "Z:" + str(exported).replace("/", "\\"), "/y")
+        assert status == 0, output
+        text = exported.read_bytes().decode("utf-16")
+    prefix = f'"{VALUE}"="'
+    for line in text.splitlines():
+        if line.startswith(prefix) and line.endswith('"'):
+            return re.sub(r"\\(.)", r"\1", line[len(prefix):-1])
+    raise AssertionError(f"no {VALUE} in the export: {text!r}")
 
 
 def autostart(enabled=None):
