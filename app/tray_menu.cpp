@@ -1,20 +1,11 @@
 #include "app/tray_menu.hpp"
 
-#include <array>
 #include <memory>
 
 #include "dashboard/payloads.hpp"
 
 namespace ffb {
 namespace {
-
-// Paired by position with EFFECT_SWITCH_KEYS, whose order is the menu's.
-constexpr std::array<std::string_view, EFFECT_SWITCH_KEYS.size()> EFFECT_LABELS{
-    "Peso por velocidade (telemetria)",     "Vibracao por RPM (telemetria)",
-    "Pesado sem motor ligado (telemetria)", "Vibracao em marcha lenta (telemetria)",
-    "Oscilacao ao atolar (telemetria)",     "Peso por inclinacao / risco de empinar (telemetria)",
-    "Textura no campo (telemetria)",
-};
 
 MenuItem separator() {
     return {MenuItemKind::separator, "", {}, {}};
@@ -45,12 +36,12 @@ TrayMenu build_tray_menu(State& state, MenuActions actions) {
     // Shared by every item's closure; the menu lives as long as the tray that shows it.
     auto shared = std::make_shared<const MenuActions>(std::move(actions));
     TrayMenu menu;
-    menu.push_back({MenuItemKind::check, "FFB ativo", [&state] { return state.enabled.load(); },
+    menu.push_back({MenuItemKind::check, std::string(MASTER_SWITCH_MENU_LABEL),
+                    [&state] { return state.enabled.load(); },
                     [&state, shared] { toggle_enabled(state, *shared); }});
     menu.push_back(separator());
-    for (std::size_t i = 0; i < EFFECT_SWITCH_KEYS.size(); ++i) {
-        const SwitchKey key = EFFECT_SWITCH_KEYS[i];
-        menu.push_back({MenuItemKind::check, std::string(EFFECT_LABELS[i]),
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
+        menu.push_back({MenuItemKind::check, std::string(key.menu_label),
                         [&state, key] { return (state.*key.cell).on(); },
                         [&state, key, shared] { toggle_effect(state, key, *shared); }});
     }

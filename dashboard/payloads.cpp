@@ -6,11 +6,6 @@ namespace ffb {
 
 namespace {
 
-template <auto Member>
-Json read_key(const State& state) {
-    return Json((state.*Member).load());
-}
-
 Json captions(const auto& table) {
     Json object = Json::object();
     for (const Caption& caption : table)
@@ -20,26 +15,9 @@ Json captions(const auto& table) {
 
 }  // namespace
 
-const std::array<DashboardField, 18> DASHBOARD_FIELDS{{
-    {"speed", read_key<&State::speed>},
-    {"rpm", read_key<&State::rpm>},
-    {"rpm_max", read_key<&State::rpm_max>},
-    {"pitch", read_key<&State::pitch>},
-    {"wheel_slip", read_key<&State::wheel_slip>},
-    {"mass", read_key<&State::mass>},
-    {"total_mass", read_key<&State::total_mass>},
-    {"is_on_field", read_key<&State::is_on_field>},
-    {"engine_started", read_key<&State::engine_started>},
-    {"enabled", read_key<&State::enabled>},
-    {"gear", read_key<&State::gear>},
-    {"field_id", read_key<&State::field_id>},
-    {"vehicle_name", read_key<&State::vehicle_name>},
-    {"implement_name", read_key<&State::implement_name>},
-    {"cargo_fill_type", read_key<&State::cargo_fill_type>},
-    {"cargo_fill_level", read_key<&State::cargo_fill_level>},
-    {"cargo_fill_capacity", read_key<&State::cargo_fill_capacity>},
-    {"game_connected", read_key<&State::game_connected>},
-}};
+Json DashboardField::read(const State& state) const {
+    return with_live_cell(state, *live, [](const auto& cell) { return Json(cell.load()); });
+}
 
 Json get_state_payload(const State& state) {
     Json payload = Json::object();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "state/state.hpp"
@@ -15,44 +16,48 @@ struct Caption {
     std::string_view label;
 };
 
-// The switches that POST /toggle accepts, in order, with their captions.
-inline constexpr std::array<Caption, 8> TOGGLE_LABELS{{
-    {"enabled", "FFB ativo (liga/desliga tudo)"},
-    {"use_speed", "Peso por velocidade"},
-    {"use_rpm_vib", "Vibracao por RPM"},
-    {"use_engine_off", "Pesado sem motor ligado"},
-    {"use_idle_vib", "Vibracao em marcha lenta"},
-    {"use_stuck_vib", "Oscilacao ao atolar"},
-    {"use_pitch_weight", "Peso por inclinacao / risco de empinar"},
-    {"use_field_texture", "Textura no campo / leveza na estrada"},
-}};
+// The switches that POST /toggle accepts, in order, with their captions: the master switch,
+// then the effect switches of the registry (state/state.hpp).
+inline constexpr auto TOGGLE_LABELS = [] {
+    std::array<Caption, 1 + EFFECT_SWITCH_KEYS.size()> labels{};
+    labels[0] = {"enabled", MASTER_SWITCH_LABEL};
+    for (std::size_t i = 0; i < EFFECT_SWITCH_KEYS.size(); ++i)
+        labels[i + 1] = {EFFECT_SWITCH_KEYS[i].name, EFFECT_SWITCH_KEYS[i].label};
+    return labels;
+}();
 
-inline constexpr std::array<std::string_view, 8> TOGGLE_KEYS = [] {
-    std::array<std::string_view, 8> keys{};
+inline constexpr auto TOGGLE_KEYS = [] {
+    std::array<std::string_view, TOGGLE_LABELS.size()> keys{};
     for (std::size_t i = 0; i < keys.size(); ++i)
         keys[i] = TOGGLE_LABELS[i].key;
     return keys;
 }();
 
-inline constexpr std::array<Caption, 9> EVENT_INTENSITY_LABELS{{
-    {"ev_ligar", "Solavanco ao ligar"},
-    {"ev_desligar", "Solavanco ao desligar"},
-    {"ev_marcha", "Troca de marcha"},
-    {"ev_engate", "Engate de implemento"},
-    {"ev_desengate", "Desengate de implemento"},
-    {"ev_frenagem", "Frenagem"},
-    {"ev_freio_motor", "Freio motor"},
-    {"ev_aceleracao", "Aceleracao"},
-    {"ev_desaceleracao", "Desaceleracao"},
-}};
+// The captions of the event intensities, in the order of EVENT_INTENSITY_KEYS.
+inline constexpr auto EVENT_INTENSITY_LABELS = [] {
+    std::array<Caption, EVENT_INTENSITY_KEYS.size()> labels{};
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        labels[i] = {EVENT_INTENSITY_KEYS[i].name, EVENT_INTENSITY_KEYS[i].label};
+    return labels;
+}();
 
+// One entry of DASHBOARD_FIELDS: a live key that GET /state returns.
 struct DashboardField {
     std::string_view key;
-    Json (*read)(const State&);
+    const LiveKey* live = nullptr;
+
+    // The key's current value, with its JSON type.
+    Json read(const State& state) const;
 };
 
-// The live values that GET /state returns, in order, each with its JSON type.
-extern const std::array<DashboardField, 18> DASHBOARD_FIELDS;
+// The live values that GET /state returns, in the registry's order (state/state.hpp).
+inline constexpr auto DASHBOARD_FIELDS = [] {
+    constexpr auto shown = [](const LiveKey& key) { return key.shown; };
+    return select_entries<count_selected(LIVE_KEYS, shown)>(
+        LIVE_KEYS, shown, [](const LiveKey& key) {
+            return DashboardField{key.name, &key};
+        });
+}();
 
 // GET /state: each of DASHBOARD_FIELDS read one after the other.
 Json get_state_payload(const State& state);

@@ -10,10 +10,10 @@
 
 namespace ffb {
 
-// The persisted keys, in the order in which they stand in config.json: the seven effect
-// switches, then the slider percentages. `enabled` is never persisted.
-inline constexpr std::array<std::string_view, 18> CONFIG_KEYS = [] {
-    std::array<std::string_view, 18> keys{};
+// The persisted keys, in the order in which they stand in config.json: the effect switches,
+// then the slider percentages. `enabled` is never persisted.
+inline constexpr auto CONFIG_KEYS = [] {
+    std::array<std::string_view, EFFECT_SWITCH_KEYS.size() + SLIDER_KEYS.size()> keys{};
     std::size_t i = 0;
     for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
         keys[i++] = key.name;

@@ -1,5 +1,10 @@
 #include "state/state.hpp"
 
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
 namespace ffb {
 
 State::State() {
@@ -27,6 +32,19 @@ void store_peso_coefficients(State& state, int pct) {
 void recompute_coefficients(State& state) {
     store_peso_coefficients(state, state.peso_pct.load());
     state.K_VEL.store(retorno_from_pct(state.retorno_pct.load()));
+}
+
+void store_live_constant(State& state, const LiveKey& key, const LiveConstant& value) {
+    // The registry gives every constant its key's type: the alternatives match by position.
+    std::visit(
+        [&state](auto member, auto constant) {
+            using Value = decltype((state.*member).load());
+            using Constant =
+                std::conditional_t<std::is_same_v<Value, std::string>, std::string_view, Value>;
+            if constexpr (std::is_same_v<decltype(constant), Constant>)
+                (state.*member).store(Value(constant));
+        },
+        key.cell, value);
 }
 
 void store_slider(State& state, const SliderKey& key, int pct) {

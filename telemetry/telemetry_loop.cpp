@@ -7,35 +7,9 @@
 
 namespace ffb {
 
-namespace {
-
-// Every reset value is the value-initialised one of its key: zero, false or empty text.
-template <auto Key>
-void reset_key(State& state) {
-    (state.*Key).store({});
+void TelemetryResetValue::reset(State& state) const {
+    store_live_constant(state, *live, *live->reset);
 }
-
-}  // namespace
-
-const std::array<TelemetryResetValue, 17> TELEMETRY_RESET_VALUES{{
-    {"speed", &reset_key<&State::speed>},
-    {"rpm", &reset_key<&State::rpm>},
-    {"pitch", &reset_key<&State::pitch>},
-    {"wheel_slip", &reset_key<&State::wheel_slip>},
-    {"mass", &reset_key<&State::mass>},
-    {"total_mass", &reset_key<&State::total_mass>},
-    {"is_on_field", &reset_key<&State::is_on_field>},
-    {"engine_started", &reset_key<&State::engine_started>},
-    {"handbrake", &reset_key<&State::handbrake>},
-    {"implement_count", &reset_key<&State::implement_count>},
-    {"gear", &reset_key<&State::gear>},
-    {"field_id", &reset_key<&State::field_id>},
-    {"vehicle_name", &reset_key<&State::vehicle_name>},
-    {"implement_name", &reset_key<&State::implement_name>},
-    {"cargo_fill_type", &reset_key<&State::cargo_fill_type>},
-    {"cargo_fill_level", &reset_key<&State::cargo_fill_level>},
-    {"cargo_fill_capacity", &reset_key<&State::cargo_fill_capacity>},
-}};
 
 void reset_telemetry(State& state) {
     for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)

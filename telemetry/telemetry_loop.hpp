@@ -15,14 +15,23 @@ inline constexpr std::size_t TELEMETRY_READ_SIZE = 65536;
 // Pause after a failure before the endpoint is created again.
 inline constexpr double TELEMETRY_RETRY_SECONDS = 1.0;
 
+// One entry of TELEMETRY_RESET_VALUES: a live key and what a disconnection puts back into it.
 struct TelemetryResetValue {
     std::string_view key;
-    void (*reset)(State& state);
+    const LiveKey* live = nullptr;
+
+    void reset(State& state) const;
 };
 
-// The telemetry keys and what a disconnection puts back into them. rpm_max is not among them:
-// the last maximum received stays.
-extern const std::array<TelemetryResetValue, 17> TELEMETRY_RESET_VALUES;
+// The live keys that a disconnection puts back, in the registry's order (state/state.hpp).
+// rpm_max is not among them: the last maximum received stays.
+inline constexpr auto TELEMETRY_RESET_VALUES = [] {
+    constexpr auto resets = [](const LiveKey& key) { return key.resets(); };
+    return select_entries<count_selected(LIVE_KEYS, resets)>(
+        LIVE_KEYS, resets, [](const LiveKey& key) {
+            return TelemetryResetValue{key.name, &key};
+        });
+}();
 
 // Puts every telemetry key back to its reset value, then clears the stuck timer, then marks
 // the game disconnected.

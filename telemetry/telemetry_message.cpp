@@ -8,32 +8,24 @@ namespace ffb {
 
 namespace {
 
-template <auto Key>
-void set_real(State& state, std::string_view value) {
-    if (const auto real = real_from_text(value))
-        (state.*Key).store(*real);
+void store(Shared<double>& cell, LiveKind kind, std::string_view value) {
+    const std::optional<double> real = real_from_text(value);
+    // A maximum of zero or below would divide the RPM vibration by nothing.
+    if (real && (kind != LiveKind::positive_real || *real > 0.0))
+        cell.store(*real);
 }
 
-template <auto Key>
-void set_integer(State& state, std::string_view value) {
-    if (const auto integer = integer_from_text(value))
-        (state.*Key).store(*integer);
+void store(Shared<std::int64_t>& cell, LiveKind, std::string_view value) {
+    if (const std::optional<std::int64_t> integer = integer_from_text(value))
+        cell.store(*integer);
 }
 
-template <auto Key>
-void set_boolean(State& state, std::string_view value) {
-    (state.*Key).store(boolean_from_text(value));
+void store(Shared<bool>& cell, LiveKind, std::string_view value) {
+    cell.store(boolean_from_text(value));
 }
 
-template <auto Key>
-void set_text(State& state, std::string_view value) {
-    (state.*Key).store(std::string(value));
-}
-
-// A maximum of zero or below would divide the RPM vibration by nothing.
-void set_rpm_max(State& state, std::string_view value) {
-    if (const auto real = real_from_text(value); real && *real > 0.0)
-        state.rpm_max.store(*real);
+void store(Shared<std::string>& cell, LiveKind, std::string_view value) {
+    cell.store(std::string(value));
 }
 
 // Splits at every §, empty parts included.
@@ -59,26 +51,9 @@ class FieldSplitter {
 
 }  // namespace
 
-const std::array<TelemetrySetter, 18> TELEMETRY_SETTERS{{
-    {"Speed", &set_real<&State::speed>},
-    {"RPM", &set_real<&State::rpm>},
-    {"IsEngineStarted", &set_boolean<&State::engine_started>},
-    {"RPMMax", &set_rpm_max},
-    {"Pitch", &set_real<&State::pitch>},
-    {"Mass", &set_real<&State::mass>},
-    {"TotalMass", &set_real<&State::total_mass>},
-    {"WheelSlip", &set_real<&State::wheel_slip>},
-    {"IsOnField", &set_boolean<&State::is_on_field>},
-    {"IsHandBrakeOn", &set_boolean<&State::handbrake>},
-    {"AttachedImplementsCount", &set_integer<&State::implement_count>},
-    {"Gear", &set_integer<&State::gear>},
-    {"FieldId", &set_integer<&State::field_id>},
-    {"VehicleName", &set_text<&State::vehicle_name>},
-    {"ImplementName", &set_text<&State::implement_name>},
-    {"CargoFillType", &set_text<&State::cargo_fill_type>},
-    {"CargoFillLevel", &set_real<&State::cargo_fill_level>},
-    {"CargoFillCapacity", &set_real<&State::cargo_fill_capacity>},
-}};
+void TelemetrySetter::set(State& state, std::string_view value) const {
+    with_live_cell(state, *key, [&](auto& cell) { store(cell, key->kind, value); });
+}
 
 const TelemetrySetter* find_telemetry_setter(std::string_view field) {
     const auto found = std::find_if(TELEMETRY_SETTERS.begin(), TELEMETRY_SETTERS.end(),

@@ -17,14 +17,24 @@ inline constexpr std::string_view SUB_VALUE_SEPARATOR = "\xC2\xB6";
 // The names of the most recent header of the connection, in order; none before the first.
 using HeaderFields = std::optional<std::vector<std::string>>;
 
+// One entry of TELEMETRY_SETTERS: a field of the stream and the live key it writes.
 struct TelemetrySetter {
     std::string_view field;
-    // Converts one value text and stores it into one key; a text that does not convert
-    // leaves the key as it was.
-    void (*set)(State& state, std::string_view value);
+    const LiveKey* key = nullptr;
+
+    // Converts one value text by the key's kind and stores it into the key; a text that does
+    // not convert leaves the key as it was.
+    void set(State& state, std::string_view value) const;
 };
 
-extern const std::array<TelemetrySetter, 18> TELEMETRY_SETTERS;
+// Every live key that the stream carries, in the registry's order (state/state.hpp).
+inline constexpr auto TELEMETRY_SETTERS = [] {
+    constexpr auto in_stream = [](const LiveKey& key) { return key.in_stream(); };
+    return select_entries<count_selected(LIVE_KEYS, in_stream)>(
+        LIVE_KEYS, in_stream, [](const LiveKey& key) {
+            return TelemetrySetter{key.field, &key};
+        });
+}();
 
 // The setter of a field name, matched exactly; null for a name the program does not use.
 const TelemetrySetter* find_telemetry_setter(std::string_view field);

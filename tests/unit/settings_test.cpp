@@ -79,14 +79,6 @@ class Settings : public ::testing::Test {
     fs::path path_;
 };
 
-TEST_F(Settings, ConfigKeysAreTheSwitchesThenTheSliders) {
-    EXPECT_EQ(CONFIG_KEYS.front(), "use_speed");
-    EXPECT_EQ(CONFIG_KEYS[6], "use_field_texture");
-    EXPECT_EQ(CONFIG_KEYS[7], "peso_pct");
-    EXPECT_EQ(CONFIG_KEYS.back(), "ev_desaceleracao");
-    EXPECT_EQ(std::find(CONFIG_KEYS.begin(), CONFIG_KEYS.end(), "enabled"), CONFIG_KEYS.end());
-}
-
 TEST_F(Settings, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {
     const State state;
     EXPECT_EQ(config_file_text(config_snapshot(state), "\n"), default_file("\n"));

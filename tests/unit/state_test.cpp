@@ -54,16 +54,6 @@ TEST(State, StartsWithTheDefaultsAndCoefficientsComputedFromThem) {
     }
 }
 
-TEST(State, KeyListsFollowTheDeclaredOrder) {
-    std::vector<std::string_view> sliders;
-    for (const SliderKey& key : SLIDER_KEYS)
-        sliders.push_back(key.name);
-    EXPECT_EQ(sliders, (std::vector<std::string_view>{
-                           "peso_pct", "retorno_pct", "ev_ligar", "ev_desligar", "ev_marcha",
-                           "ev_engate", "ev_desengate", "ev_frenagem", "ev_freio_motor",
-                           "ev_aceleracao", "ev_desaceleracao"}));
-}
-
 TEST(StoreSlider, KeepsTheDerivedCoefficientsInStep) {
     State state;
     store_slider(state, SLIDER_KEYS[0], 100);

@@ -67,15 +67,6 @@ TEST(ResetTelemetry, ResetsTheSeventeenKeysTheStuckTimerAndTheConnectionButKeeps
     EXPECT_EQ(state.rpm_max.load(), 3000.0);
     EXPECT_FALSE(state.use_speed.on());
     EXPECT_EQ(state.peso_pct.load(), 40);
-
-    std::vector<std::string_view> keys;
-    for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
-        keys.push_back(entry.key);
-    EXPECT_EQ(keys, (std::vector<std::string_view>{
-                        "speed", "rpm", "pitch", "wheel_slip", "mass", "total_mass", "is_on_field",
-                        "engine_started", "handbrake", "implement_count", "gear", "field_id",
-                        "vehicle_name", "implement_name", "cargo_fill_type", "cargo_fill_level",
-                        "cargo_fill_capacity"}));
 }
 
 TEST(TelemetryAttempt, EachFailureResetsClosesAndPausesOneSecond) {

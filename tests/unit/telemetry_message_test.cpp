@@ -19,29 +19,10 @@ void body(State& state, const HeaderFields& names, const std::string& values) {
     EXPECT_EQ(after, names) << "a body never changes the header names";
 }
 
-TEST(TelemetrySetters, ListTheEighteenFieldsInOrder) {
-    const Names expected{"Speed",
-                         "RPM",
-                         "IsEngineStarted",
-                         "RPMMax",
-                         "Pitch",
-                         "Mass",
-                         "TotalMass",
-                         "WheelSlip",
-                         "IsOnField",
-                         "IsHandBrakeOn",
-                         "AttachedImplementsCount",
-                         "Gear",
-                         "FieldId",
-                         "VehicleName",
-                         "ImplementName",
-                         "CargoFillType",
-                         "CargoFillLevel",
-                         "CargoFillCapacity"};
-    Names names;
-    for (const TelemetrySetter& setter : TELEMETRY_SETTERS)
-        names.emplace_back(setter.field);
-    EXPECT_EQ(names, expected);
+// The table itself, against its documented copy, is in key_registry_test.cpp.
+TEST(TelemetrySetters, AreFoundByTheExactFieldName) {
+    ASSERT_NE(find_telemetry_setter("Speed"), nullptr);
+    EXPECT_EQ(find_telemetry_setter("Speed")->key->name, "speed");
     EXPECT_EQ(find_telemetry_setter("speed"), nullptr);
     EXPECT_EQ(find_telemetry_setter("Speed "), nullptr);
 }
