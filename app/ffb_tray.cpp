@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/autostart.hpp"
 #include "app/browser.hpp"
 #include "app/headless.hpp"
 #include "app/icon_image.hpp"
@@ -66,7 +67,9 @@ void start_workers(ffb::State& state, const Folders& folders) {
                  [&folders] { return ffb::read_page_file(folders.BASE_DIR / "dashboard.html"); },
              .save_config = [&state, &folders] { ffb::save_config(state, folders.CONFIG_PATH); },
              .on_enabled_changed =
-                 [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); }});
+                 [](bool enabled) { set_icon_image(ffb::icon_image_for(enabled)); },
+             .autostart_enabled = ffb::autostart_enabled,
+             .set_autostart = ffb::set_autostart});
     }).detach();
 }
 

@@ -97,6 +97,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return config_reply();
     if (path == "/wheels")
         return json_reply(get_wheels_payload(*site_.state));
+    if (path == "/autostart" && site_.autostart_enabled)
+        return autostart_reply("");
 
     Page page = site_.read_page();
     if (page.found == Page::Found::missing)
@@ -149,11 +151,27 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         }
         return json_reply(get_wheels_payload(state));
     }
+    if (path == "/autostart" && site_.autostart_enabled && site_.set_autostart) {
+        // Like every other call: a body without a boolean changes nothing and still answers.
+        const Json* enabled = member(body, "enabled");
+        std::string error;
+        if (enabled && enabled->is_boolean())
+            error = site_.set_autostart(enabled->get<bool>());
+        return autostart_reply(error);
+    }
     return NOT_FOUND;
 }
 
 Reply DashboardHandler::config_reply() const {
     return json_reply(get_config_payload(*site_.state));
+}
+
+// What the system holds after the request, so a failed change shows the switch as it was.
+Reply DashboardHandler::autostart_reply(const std::string& error) const {
+    Json payload = Json::object();
+    payload["enabled"] = site_.autostart_enabled();
+    payload["error"] = error;
+    return json_reply(payload);
 }
 
 }  // namespace ffb

@@ -46,6 +46,11 @@ struct DashboardSite {
     std::function<void()> save_config;
     // Recolours the tray icon; a headless program passes a function that does nothing.
     std::function<void(bool enabled)> on_enabled_changed;
+    // Start with the system, whose truth is the system's own: read anew for every request, and
+    // written there, never into config.json. set_autostart returns the message for the page,
+    // empty on success. Without them /autostart is no route of its own.
+    std::function<bool()> autostart_enabled;
+    std::function<std::string(bool enabled)> set_autostart;
 };
 
 // Turns one request into its reply; holds nothing between requests, so one instance serves
@@ -70,6 +75,7 @@ class DashboardHandler {
     Reply get(const std::string& path) const;
     Reply post(const std::string& path, const Json& body) const;
     Reply config_reply() const;
+    Reply autostart_reply(const std::string& error) const;
 
     DashboardSite site_;
     std::string allowed_hosts_[2];

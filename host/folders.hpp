@@ -4,6 +4,9 @@
 
 namespace ffb {
 
+// Full path of the running executable, resolved from the executable itself.
+std::filesystem::path executable_path();
+
 // Folder of the running executable, resolved from the executable itself, not the working
 // directory.
 std::filesystem::path executable_dir();

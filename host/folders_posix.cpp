@@ -14,12 +14,15 @@
 
 namespace ffb {
 
-std::filesystem::path executable_dir() {
+std::filesystem::path executable_path() {
     std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::filesystem::current_path();
-    return exe.parent_path();
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : exe;
+}
+
+std::filesystem::path executable_dir() {
+    const std::filesystem::path exe = executable_path();
+    return exe.empty() ? std::filesystem::current_path() : exe.parent_path();
 }
 
 std::filesystem::path resource_dir() {

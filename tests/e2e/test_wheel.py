@@ -11,6 +11,7 @@ import urllib.request
 from pathlib import Path
 
 import blackbox
+from drive import POSITION, STATE, expected_level, stream
 from program import Program
 
 BINARY = Path(os.environ["FFB_TRAY_TEST_WHEEL"])
@@ -19,33 +20,6 @@ DASHBOARD = "http://127.0.0.1:8787"
 SWEEP = ([("cartesian", -1, 550 * step) for step in range(1, 21)]
          + [("cartesian", 1, 550 * step) for step in range(1, 21)]
          + [("cartesian", 1, 0)])
-
-# A tractor on the road at a steady 25, engine running but reading 0 RPM, no slip, a light
-# load and a gentle climb: every vibration is off, so the level does not follow the clock.
-STATE = {"Speed": "25", "RPM": "0", "IsEngineStarted": "1", "Gear": "2", "Mass": "10",
-         "TotalMass": "12", "Pitch": "7.5", "WheelSlip": "0", "IsOnField": "0",
-         "VehicleName": "Fendt 942"}
-POSITION = 16384
-
-
-def expected_level(peso_pct, pos=POSITION):
-    """The level of the state above, worked through the force formulas step by step."""
-    t = peso_pct / 100.0
-    K = 0.015 + t * (0.28 - 0.015)
-    MIN_FORCE = 0.05 + t * (0.2 - 0.05)
-    ramp_progress = min(1.0, (abs(pos) - 150) / 300)
-    magnitude = (0.075 + MIN_FORCE) * ramp_progress + K * abs(pos / 32768.0)
-    magnitude *= 1.0 + min(25 / 50.0, 1.0) * 0.6  # speed
-    magnitude *= 0.75  # road lightness: off the field
-    magnitude *= max(0.1, 1.0 + max(-1.0, min(1.0, 7.5 / 15.0)) * 0.5)  # pitch, no tipping
-    return int(magnitude * 32767)  # the wheel stands still: no damper
-
-
-def stream(values):
-    """One header and the body twice: a body takes effect when the next marker arrives."""
-    names = "§".join(values)
-    body = "BODY§" + "§".join(values.values())
-    return ("HEADER§" + names + body + body).encode()
 
 
 def http(path, body=None):
@@ -56,9 +30,9 @@ def http(path, body=None):
         return json.loads(reply.read())
 
 
-def wait_for(condition, what):
+def wait_for(condition, what="the condition", timeout=15):
     """As blackbox.wait_for, with the dashboard's refusals before it listens counted as no."""
-    return blackbox.wait_for(condition, what, timeout=15, ignore=(OSError,))
+    return blackbox.wait_for(condition, what, timeout=timeout, ignore=(OSError,))
 
 
 class ProgramWithAWheel(unittest.TestCase):

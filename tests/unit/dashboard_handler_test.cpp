@@ -21,7 +21,15 @@ class Handler : public ::testing::Test {
             {.state = &state_,
              .read_page = [this] { return page_; },
              .save_config = [this] { saves_.push_back(config_snapshot(state_)); },
-             .on_enabled_changed = [this](bool enabled) { icon_.push_back(enabled); }},
+             .on_enabled_changed = [this](bool enabled) { icon_.push_back(enabled); },
+             .autostart_enabled = [this] { return autostart_; },
+             .set_autostart =
+                 [this](bool enabled) {
+                     autostart_calls_.push_back(enabled);
+                     if (autostart_error_.empty())
+                         autostart_ = enabled;
+                     return autostart_error_;
+                 }},
             8787);
     }
     static Request request(std::string method, std::string target) {
@@ -51,6 +59,10 @@ class Handler : public ::testing::Test {
     Page page_{Page::Found::yes, PAGE};
     std::vector<Json> saves_;
     std::vector<bool> icon_;
+    // The system's start entry, as the fake system holds it.
+    bool autostart_ = false;
+    std::string autostart_error_;
+    std::vector<bool> autostart_calls_;
 };
 
 TEST_F(Handler, GetRoutesByTheWholeRawTarget) {
@@ -238,13 +250,11 @@ TEST_F(Handler, PostWheelChoosesAListedWheelOrTheFirstAndSaves) {
         "/wheel", R"({"wheel": {"name": "T300", "guid": "030000004f04000066b6000000000000"}})"));
     EXPECT_EQ(state_.wheel.load(), t300);
     EXPECT_NE(chosen.body.find(R"("choice": {"name": "T300")"), std::string::npos);
-    State reloaded;
-    load_config(reloaded, folder_ / "config.json");
-    EXPECT_EQ(reloaded.wheel.load(), t300);
+    EXPECT_EQ(reloaded()->wheel.load(), t300);
 
     handler().handle(post("/wheel", R"({"wheel": null})"));
     EXPECT_EQ(state_.wheel.load(), std::nullopt);
-    EXPECT_EQ(Json::parse(std::ifstream(folder_ / "config.json")).size(), 18u);
+    EXPECT_EQ(saves_.back().size(), 18u);
 }
 
 TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
@@ -257,6 +267,42 @@ TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
     }
     EXPECT_TRUE(state_.use_speed.on());
     EXPECT_FALSE(saved());
+}
+
+TEST_F(Handler, AutostartIsReadFromTheSystemAndSetThere) {
+    EXPECT_EQ(handler().handle(get("/autostart")).body, R"({"enabled": false, "error": ""})");
+    autostart_ = true;  // changed outside the program: the next read shows it
+    EXPECT_EQ(handler().handle(get("/autostart")).body, R"({"enabled": true, "error": ""})");
+
+    const Reply off = handler().handle(post("/autostart", R"({"enabled": false})"));
+    EXPECT_EQ(off.status, 200u);
+    EXPECT_EQ(off.content_type, "application/json");
+    EXPECT_EQ(off.body, R"({"enabled": false, "error": ""})");
+    EXPECT_EQ(autostart_calls_, std::vector<bool>{false});
+    // Never a key of config.json.
+    EXPECT_FALSE(saved());
+}
+
+TEST_F(Handler, AFailedAutostartChangeShowsTheErrorAndTheSwitchAsItWas) {
+    autostart_error_ = "Nao foi possivel ativar o inicio com o sistema";
+    EXPECT_EQ(handler().handle(post("/autostart", R"({"enabled": true})")).body,
+              R"({"enabled": false, "error": "Nao foi possivel ativar o inicio com o sistema"})");
+    EXPECT_EQ(autostart_calls_, std::vector<bool>{true});
+}
+
+TEST_F(Handler, AutostartBodiesWithoutABooleanChangeNothing) {
+    for (const char* body : {"", "{}", "[true]", R"({"enabled": 1})", R"({"enabled": "true"})",
+                             R"({"key": "enabled"})", "nao e json"}) {
+        SCOPED_TRACE(body);
+        const Reply reply = handler().handle(post("/autostart", body));
+        EXPECT_EQ(reply.status, 200u);
+        EXPECT_EQ(reply.body, R"({"enabled": false, "error": ""})");
+    }
+    EXPECT_TRUE(autostart_calls_.empty());
+    // The route is the exact path, as every other.
+    EXPECT_EQ(handler().handle(post("/autostart?x=1", R"({"enabled": true})")).status, 404u);
+    EXPECT_EQ(handler().handle(get("/autostart/")).content_type, "text/html; charset=utf-8");
+    EXPECT_TRUE(autostart_calls_.empty());
 }
 
 TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
@@ -293,6 +339,13 @@ TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
          200},
         {with(get("/state"), [](Request& r) { r.origin = "http://evil.example"; }), 200},
         {with(toggle, [](Request& r) { r.content_length = DashboardHandler::MAX_BODY; }), 200},
+        // A foreign page must never make the program start with the system.
+        {with(post("/autostart", R"({"enabled": true})"),
+              [](Request& r) { r.origin = "http://evil.example"; }),
+         403},
+        {with(post("/autostart", R"({"enabled": true})"),
+              [](Request& r) { r.host = "evil.example:8787"; }),
+         403},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.method + " " + c.request.target + " " +
@@ -304,6 +357,7 @@ TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
             EXPECT_EQ(state_.use_speed.on(), before);
         }
     }
+    EXPECT_TRUE(autostart_calls_.empty());
 }
 
 TEST(ParseRequestBody, RecognisesTheUnicodeEncodings) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "fakes/fake_clock.hpp"
-#include "fakes/fake_wheel.hpp"
 #include "ffb/force_loop.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_wheel.hpp"
 
 namespace ffb {
 namespace {

@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, beforeEach, afterEach, describe, test } from "node:test";
 import { writeFileSync } from "node:fs";
 import {
@@ -91,6 +92,35 @@ describe("dashboard page against the real program", () => {
     await page.getByText("FFB ativo (liga/desliga tudo)").click();
     await eventually(async () => assert.equal((await getJson("/state")).enabled, false));
     assert.equal("enabled" in savedConfig(program), false);
+  });
+
+  test("the start switch writes and removes the autostart entry, and shows a failure", async () => {
+    await page.goto(BASE + "/?config=1");
+    const input = page.locator("#autostart");
+    await eventually(async () => assert.equal((await getJson("/autostart")).enabled, false));
+    assert.equal(await input.isChecked(), false);
+
+    await page.getByText("Iniciar com o sistema").click();
+    await eventually(() => assert.match(readFileSync(program.autostartEntry, "utf8"),
+                                        new RegExp(`^Exec="${program.exe}"$`, "m")));
+    await eventually(async () => assert.equal(await input.isChecked(), true));
+    assert.equal(await page.locator("#autostart-error").isVisible(), false);
+    // Not a setting of config.json: the system holds it.
+    assert.equal(existsSync(program.configPath), false);
+
+    await page.getByText("Iniciar com o sistema").click();
+    await eventually(() => assert.equal(existsSync(program.autostartEntry), false));
+    await eventually(async () => assert.equal(await input.isChecked(), false));
+
+    // A file where the autostart folder should be: the switch stays off and says why.
+    rmSync(join(program.configHome, "autostart"), { recursive: true });
+    writeFileSync(join(program.configHome, "autostart"), "");
+    await page.getByText("Iniciar com o sistema").click();
+    const error = page.locator("#autostart-error");
+    await error.waitFor();
+    assert.equal(await error.textContent(), "Nao foi possivel ativar o inicio com o sistema");
+    assert.equal(await input.isChecked(), false);
+    await page.screenshot({ path: screenshotPath("config-autostart-error"), fullPage: true });
   });
 
   test("what the page set survives a restart", async () => {

@@ -21,10 +21,13 @@ export class Program {
     copyFileSync(binary, this.exe);
     copyFileSync(join(dirname(BINARY), "dashboard.html"), join(this.folder, "dashboard.html"));
     this.configPath = join(this.folder, "config.json");
+    // Where "Iniciar com o sistema" puts its autostart entry: never the user's own.
+    this.configHome = join(this.folder, "config-home");
+    this.autostartEntry = join(this.configHome, "autostart", "ffb_tray.desktop");
   }
 
   env() {
-    const env = { ...process.env, XDG_RUNTIME_DIR: this.runtimeDir };
+    const env = { ...process.env, XDG_RUNTIME_DIR: this.runtimeDir, XDG_CONFIG_HOME: this.configHome };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     return env;

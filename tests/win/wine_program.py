@@ -20,18 +20,24 @@ def wine_display():
     return done.stdout.strip()
 
 
-class WineProgram(ProgramCopy):
-    """One copy of the .exe in a temporary folder; `subfolder` may hold non-ASCII letters."""
+def wine_env():
+    # The runner picks the display itself.
+    return dict(os.environ, FFB_WINE_TIMEOUT=os.environ.get("FFB_WINE_TIMEOUT", "120"))
 
-    def __init__(self, subfolder="ffb"):
+
+class WineProgram(ProgramCopy):
+    """One copy of the .exe in a temporary folder; `subfolder` may hold non-ASCII letters.
+    With a FakeWheel it runs in that wheel's Wine prefix."""
+
+    def __init__(self, subfolder="ffb", wheel=None):
         super().__init__(EXE, "ffb_win_", subfolder)
+        self.wheel = wheel
 
     def command(self):
         return [str(WINE_RUN), str(self.exe)]
 
     def env(self):
-        # The runner picks the display itself.
-        return dict(os.environ, FFB_WINE_TIMEOUT=os.environ.get("FFB_WINE_TIMEOUT", "120"))
+        return self.wheel.env() if self.wheel else wine_env()
 
     def popen_options(self):
         # A session of its own, so that stop() ends exactly the processes started here.
@@ -57,3 +63,67 @@ class WineProgram(ProgramCopy):
 
     def kill(self):
         self.stop()
+
+
+class FakeWheel:
+    """The force-feedback wheel that Wine's joystick driver finds through the fake host SDL2
+    (fake_wheel_sdl.c), in a Wine prefix and server of its own: plugged in, moved and pulled
+    out through its file, and every haptic call Wine made read back from its log."""
+
+    def __init__(self):
+        self.library = os.environ["FFB_FAKE_WHEEL_LIB"]
+        done = subprocess.run([str(WINE_RUN), "--wheel-dir"], env=self.env(), capture_output=True,
+                              text=True, timeout=30, check=True)
+        self.folder = Path(done.stdout.strip())
+        self.log = self.folder / "haptic.log"
+
+    def env(self):
+        return dict(wine_env(), FFB_WINE_WHEEL_LIB=self.library)
+
+    def start_wine(self):
+        """Starts the prefix's Wine server with the fake library, if it does not run yet."""
+        subprocess.run([str(WINE_RUN), "--display"], env=self.env(), capture_output=True,
+                       timeout=600, check=True)
+
+    def _write(self, text):
+        written = self.folder / "wheel.new"
+        written.write_text(text + "\n")
+        written.replace(self.folder / "wheel")
+
+    def set_position(self, position):
+        """Plugs the wheel in (if it was not) at `position`."""
+        self._write(str(position))
+
+    def unplug(self):
+        self._write("absent")
+
+    def clear_log(self):
+        self.log.write_text("")
+
+    def calls(self):
+        """Every complete line of the log, split into words."""
+        text = self.log.read_text() if self.log.exists() else ""
+        return [line.split() for line in text.split("\n")[:-1]]
+
+    def updates(self):
+        """(direction type, first direction component, level) of every constant-force update."""
+        return [(call[3], int(call[4]), int(call[5])) for call in self.calls()
+                if call[0] == "update" and call[2] == "constant"]
+
+    def reset(self, timeout=120):
+        """A running server whose driver has just seen the wheel pulled out, and an empty log."""
+        self.start_wine()
+        self.unplug()
+        # The driver reads the file every 20 ms from a loop that wakes every 10 ms.
+        time.sleep(0.5)
+        self.clear_log()
+
+    def plug_in(self, position=0, timeout=120):
+        """Plugs the wheel in and waits until Wine's driver has opened its haptic device."""
+        self.set_position(position)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if ["open"] in self.calls():
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"Wine never opened the fake wheel: {self.calls()}")
