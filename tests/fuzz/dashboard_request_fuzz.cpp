@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {.state = &state,
          .read_page = [&folder] { return ffb::read_page_file(folder / "dashboard.html"); },
          .save_config = [&state, &config_path] { ffb::save_config(state, config_path); },
-         .on_enabled_changed = [&flips](bool) { ++flips; }},
+         .on_enabled_changed = [&flips](bool) { ++flips; },
+         .autostart_enabled = {},
+         .set_autostart = {}},
         ffb::DASHBOARD_PORT);
 
     http::request_parser<http::string_body> parser;

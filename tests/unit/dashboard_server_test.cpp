@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dashboard/dashboard_server.hpp"
-#include "tests/support/fake_clock.hpp"
 #include "state/json_writer.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {
@@ -32,7 +32,9 @@ class Server : public ::testing::Test {
                                                  return Page{Page::Found::yes, PAGE};
                                              },
                                          .save_config = [this] { ++saves_; },
-                                         .on_enabled_changed = std::move(on_enabled_changed)},
+                                         .on_enabled_changed = std::move(on_enabled_changed),
+                                         .autostart_enabled = {},
+                                         .set_autostart = {}},
                                         0, clock_, limits);
         ASSERT_TRUE(server_);
         host_ = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";

@@ -58,7 +58,7 @@ class Settings : public ::testing::Test {
     // What the folder holds besides the file itself: no temporary file may be left behind.
     std::vector<std::string> others_in_folder() const {
         std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
             if (entry.path() != path_)
                 names.push_back(entry.path().filename().string());
         }

@@ -88,7 +88,9 @@ TEST_F(SpecialFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
         const DashboardHandler handler({.state = &state,
                                         .read_page = [&page] { return read_page_file(page); },
                                         .save_config = [] {},
-                                        .on_enabled_changed = [](bool) {}},
+                                        .on_enabled_changed = [](bool) {},
+                                        .autostart_enabled = {},
+                                        .set_autostart = {}},
                                        8787);
         Request get;
         get.method = "GET";

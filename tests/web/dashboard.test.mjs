@@ -3,7 +3,6 @@ import { spawn } from "node:child_process";
 import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, afterEach, describe, test } from "node:test";
-import { writeFileSync } from "node:fs";
 import {
   BASE, Program, TELEMETRY_SEND, TEST_WHEEL_BINARY, hasTelemetrySend, launchBrowser, screenshotPath,
 } from "./program.mjs";
