@@ -146,7 +146,7 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
                                                     *choice) != report.wheels.end();
             if (wheel->is_null() || listed) {
                 state.wheel.store(choice);
-                save_config(state, site_.config_path);
+                site_.save_config();
             }
         }
         return json_reply(get_wheels_payload(state));
