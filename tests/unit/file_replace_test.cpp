@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
 #include <vector>
 
 #include "state/file_replace.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 
 class FileReplace : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("ffb_replace_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        target_ = folder_ / "config.json";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     static std::string read(const fs::path& path) {
         std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -37,8 +29,8 @@ class FileReplace : public ::testing::Test {
         };
     }
 
-    fs::path folder_;
-    fs::path target_;
+    testing::TempFolder folder_{"ffb_replace_"};
+    fs::path target_ = folder_ / "config.json";
 };
 
 TEST_F(FileReplace, TemporaryNamesAreBesideTheTargetAndDifferEachTime) {

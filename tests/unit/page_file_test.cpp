@@ -1,10 +1,10 @@
 #include "dashboard/page_file.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace ffb {
@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 TEST(ReadPageFile, GivesTheBytesOrSaysWhyThereAreNone) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("ffb_page_" + std::to_string(std::random_device{}()));
+    const testing::TempFolder folder("ffb_page_");
     fs::create_directories(folder / "dashboard.html.d");
     const std::string bytes = "<!doctype html>\r\n<p>painel \xc3\xa9</p>\0fim"s;
     std::ofstream(folder / "dashboard.html", std::ios::binary) << bytes;
@@ -31,7 +30,6 @@ TEST(ReadPageFile, GivesTheBytesOrSaysWhyThereAreNone) {
     EXPECT_EQ(read_page_file(folder / "large.html").found, Page::Found::missing);
     fs::resize_file(folder / "large.html", DashboardHandler::MAX_PAGE_SIZE);
     EXPECT_EQ(read_page_file(folder / "large.html").bytes.size(), DashboardHandler::MAX_PAGE_SIZE);
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -11,13 +11,13 @@
 #include <future>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <thread>
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/page_file.hpp"
 #include "state/file_replace.hpp"
 #include "state/settings.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -55,21 +55,13 @@ void plant(Kind kind, const fs::path& path) {
 
 class SpecialFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("ffb_special_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        config_ = folder_ / "config.json";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     static std::string read(const fs::path& path) {
         std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    fs::path folder_;
-    fs::path config_;
+    testing::TempFolder folder_{"ffb_special_"};
+    fs::path config_ = folder_ / "config.json";
 };
 
 // A folder aborted the program; a FIFO blocked it; /dev/zero grew its memory without end.
