@@ -10,7 +10,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram
+from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram, wine_env
 
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 VALUE = "OstravikVelantor"
@@ -20,7 +20,7 @@ FOLDER = "Jo\u00e3o/Jogos/ffb"
 def reg(*args):
     """(status, output) of reg.exe in the shared prefix; a UTF-8 locale keeps its letters."""
     done = subprocess.run([str(WINE_RUN), "reg", *args], capture_output=True, timeout=120,
-                          env=dict(WineProgram.env(), LC_ALL="C.UTF-8"))
+                          env=dict(wine_env(), LC_ALL="C.UTF-8"))
     return done.returncode, done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
 
 

@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 import blackbox
-from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram, wine_display
+from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram, wine_display, wine_env
 
 SENDER = Path(os.environ["FFB_TELEMETRY_SEND_EXE"])
 GREEN = (57, 255, 106)
@@ -79,7 +79,7 @@ class ProgramUnderWine(unittest.TestCase):
     def test_ffb_telemetry_send_moves_state_while_connected(self):
         sender = subprocess.Popen([str(WINE_RUN), str(SENDER)], stdin=subprocess.PIPE,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                  start_new_session=True, env=WineProgram.env())
+                                  start_new_session=True, env=wine_env())
         try:
             # The last body takes effect when the next marker arrives; the connection stays
             # open while standard input does.

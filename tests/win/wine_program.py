@@ -1,6 +1,7 @@
 """Starts the real ffb_tray.exe under Wine in a folder of its own, as a player's copy would run."""
 
 import os
+import time
 import signal
 import subprocess
 from pathlib import Path
