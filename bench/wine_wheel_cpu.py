@@ -68,7 +68,7 @@ def main():
     os.environ.update(FFB_TRAY_EXE=str(build / "ffb_tray.exe"),
                       FFB_WINE_RUN=str(ROOT / "cmake/wine-run.sh"),
                       FFB_FAKE_WHEEL_LIB=str(build / "tests/win/fake_wheel"))
-    sys.path.insert(0, str(ROOT / "tests/win"))
+    sys.path[:0] = [str(ROOT / "tests/win"), str(ROOT / "tests/support")]
     from wine_program import FakeWheel
 
     wheel = FakeWheel()
