@@ -48,35 +48,35 @@ class DebSrc(unittest.TestCase):
         self.write("sources.list.d/debian.sources", f"""\
 Types: deb
 # a mirror of the archive
-URIs: http://mirror.example/debian
+URIs: file:///srv/mirror/debian
 Suites: bookworm bookworm-updates
 Components: main contrib
 Signed-By: {KEY}
 
 Types: deb
-URIs: http://mirror.example/debian-security
+URIs: file:///srv/mirror/debian-security
 Suites: bookworm-security
 Components: main
 Signed-By: {KEY}
 """)
         self.assertEqual(stanzas(self.derive()), [
-            {"Types": "deb-src", "URIs": "http://mirror.example/debian",
+            {"Types": "deb-src", "URIs": "file:///srv/mirror/debian",
              "Suites": "bookworm bookworm-updates", "Components": "main contrib",
              "Signed-By": KEY},
-            {"Types": "deb-src", "URIs": "http://mirror.example/debian-security",
+            {"Types": "deb-src", "URIs": "file:///srv/mirror/debian-security",
              "Suites": "bookworm-security", "Components": "main", "Signed-By": KEY},
         ])
 
     def test_one_line_entries_are_mirrored_with_their_options(self):
         self.write("sources.list", f"""\
-# deb http://commented.example/debian bookworm main
-deb [ arch=amd64 signed-by={KEY} ] http://mirror.example/debian bookworm main
-deb [trusted=yes] http://local.example/debian bookworm-updates main non-free-firmware
+# deb file:///srv/commented/debian bookworm main
+deb [ arch=amd64 signed-by={KEY} ] file:///srv/mirror/debian bookworm main
+deb [trusted=yes] file:///srv/local/debian bookworm-updates main non-free-firmware
 """)
         self.assertEqual(stanzas(self.derive()), [
-            {"Types": "deb-src", "URIs": "http://mirror.example/debian", "Suites": "bookworm",
+            {"Types": "deb-src", "URIs": "file:///srv/mirror/debian", "Suites": "bookworm",
              "Components": "main", "Signed-By": KEY},
-            {"Types": "deb-src", "URIs": "http://local.example/debian",
+            {"Types": "deb-src", "URIs": "file:///srv/local/debian",
              "Suites": "bookworm-updates", "Components": "main non-free-firmware",
              "Trusted": "yes"},
         ])
@@ -84,7 +84,7 @@ deb [trusted=yes] http://local.example/debian bookworm-updates main non-free-fir
     def test_an_inline_key_is_copied_whole(self):
         self.write("sources.list.d/inline.sources", """\
 Types: deb
-URIs: http://mirror.example/debian
+URIs: file:///srv/mirror/debian
 Suites: bookworm
 Components: main
 Signed-By:
@@ -102,43 +102,43 @@ Signed-By:
     def test_other_vendors_disabled_entries_and_suites_with_sources_are_left_out(self):
         self.write("sources.list.d/debian.sources", f"""\
 Types: deb deb-src
-URIs: http://mirror.example/debian
+URIs: file:///srv/mirror/debian
 Suites: bookworm
 Components: main
 Signed-By: {KEY}
 
 Types: deb
-URIs: http://mirror.example/debian
+URIs: file:///srv/mirror/debian
 Suites: bookworm-updates
 Components: main
 Signed-By: {KEY}
 
 Types: deb
-URIs: http://mirror.example/debian
+URIs: file:///srv/mirror/debian
 Suites: bookworm-backports
 Components: main
 Enabled: no
 """)
         self.write("sources.list.d/vendor.list",
-                   "deb [signed-by=/usr/share/keyrings/vendor.gpg] http://vendor.example/apt "
+                   "deb [signed-by=/usr/share/keyrings/vendor.gpg] file:///srv/vendor/apt "
                    "nodistro main\n")
         self.write("sources.list.d/ffb_tray-deb-src.sources",
-                   "Types: deb-src\nURIs: http://old.example/debian\nSuites: bookworm\n"
+                   "Types: deb-src\nURIs: file:///srv/old/debian\nSuites: bookworm\n"
                    "Components: main\n")
         self.assertEqual(stanzas(self.derive()), [
-            {"Types": "deb-src", "URIs": "http://mirror.example/debian",
+            {"Types": "deb-src", "URIs": "file:///srv/mirror/debian",
              "Suites": "bookworm-updates", "Components": "main", "Signed-By": KEY},
         ])
 
     def test_a_machine_whose_sources_all_have_deb_src_gets_nothing(self):
-        self.write("sources.list", "deb http://mirror.example/debian bookworm main\n"
-                                   "deb-src http://mirror.example/debian/ bookworm main\n")
+        self.write("sources.list", "deb file:///srv/mirror/debian bookworm main\n"
+                                   "deb-src file:///srv/mirror/debian/ bookworm main\n")
         self.assertEqual(self.derive(), "")
 
     def test_without_entries_of_this_release_every_deb_entry_is_mirrored(self):
-        self.write("sources.list", "deb http://mirror.example/debian sid main\n")
+        self.write("sources.list", "deb file:///srv/mirror/debian sid main\n")
         self.assertEqual(stanzas(self.derive()), [
-            {"Types": "deb-src", "URIs": "http://mirror.example/debian", "Suites": "sid",
+            {"Types": "deb-src", "URIs": "file:///srv/mirror/debian", "Suites": "sid",
              "Components": "main"},
         ])
 

@@ -53,19 +53,19 @@ void plant(Kind kind, const fs::path& path) {
     }
 }
 
-class SpecialFiles : public ::testing::Test {
+class PlantedFiles : public ::testing::Test {
   protected:
     static std::string read(const fs::path& path) {
         std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    testing::TempFolder folder_{"ffb_special_"};
+    testing::TempFolder folder_{"ffb_planted_"};
     fs::path config_ = folder_ / "config.json";
 };
 
 // A folder aborted the program; a FIFO blocked it; /dev/zero grew its memory without end.
-TEST_F(SpecialFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
+TEST_F(PlantedFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
     for (const Kind kind : {Kind::folder, Kind::fifo, Kind::dev_zero}) {
         SCOPED_TRACE(static_cast<int>(kind));
         const fs::path page = folder_ / "dashboard.html";
@@ -98,7 +98,7 @@ TEST_F(SpecialFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
     }
 }
 
-TEST_F(SpecialFiles, ALinkToARegularFileIsReadThrough) {
+TEST_F(PlantedFiles, ALinkToARegularFileIsReadThrough) {
     std::ofstream(folder_ / "kept.json", std::ios::binary) << R"({"peso_pct": 40})";
     fs::create_symlink("kept.json", config_);
     State state;
@@ -108,7 +108,7 @@ TEST_F(SpecialFiles, ALinkToARegularFileIsReadThrough) {
 
 // A link at the save's temporary name made it write through to the link's target; a FIFO
 // there blocked it for good.
-TEST_F(SpecialFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
+TEST_F(PlantedFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
     const fs::path victim = folder_ / "victim";
     std::ofstream(victim, std::ios::binary) << "untouched";
     const fs::path old_name = folder_ / "config.json.tmp";
@@ -145,7 +145,7 @@ TEST_F(SpecialFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
     }
 }
 
-TEST_F(SpecialFiles, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+TEST_F(PlantedFiles, ASaveKeepsThePermissionsOfTheFileItReplaces) {
     for (const mode_t mode : {0600, 0640, 0664}) {
         std::ofstream(config_, std::ios::binary) << "{}";
         ASSERT_EQ(::chmod(config_.c_str(), mode), 0);
