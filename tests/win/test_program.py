@@ -4,15 +4,11 @@ and config.json beside the program in a folder whose name has non-ASCII letters.
 
 import http.client
 import json
-import os
-import subprocess
 import unittest
-from pathlib import Path
 
 import blackbox
-from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram, wine_display, wine_env
+from wine_program import NO_WHEEL_LINE, WineProgram, telemetry_sender, wine_display, wine_env
 
-SENDER = Path(os.environ["FFB_TELEMETRY_SEND_EXE"])
 GREEN = (57, 255, 106)
 FOLDER = "Jo\u00e3o/Jogos/ffb"
 # From the menu's bottom edge to the middle of its last item.
@@ -77,10 +73,7 @@ class ProgramUnderWine(unittest.TestCase):
         wait_for(lambda: not green_in_tray(), "the icon to leave the tray")
 
     def test_ffb_telemetry_send_moves_state_while_connected(self):
-        sender = subprocess.Popen([str(WINE_RUN), str(SENDER)], stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                  start_new_session=True, env=wine_env())
-        try:
+        with telemetry_sender(wine_env()) as sender:
             # The last body takes effect when the next marker arrives; the connection stays
             # open while standard input does.
             sender.stdin.write("HEADER§Speed§VehicleNameBODY§12.5§Fendt 942BODY§".encode())
@@ -91,10 +84,6 @@ class ProgramUnderWine(unittest.TestCase):
             self.assertIs(state["game_connected"], True)
             sender.stdin.close()
             self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
-        finally:
-            if sender.poll() is None:
-                sender.kill()
-                sender.wait()
         state = wait_for(lambda: (lambda s: s if s and not s["game_connected"] else None)(
             request("GET", "/state")[1]), "the disconnect")
         self.assertEqual(state["speed"], 0.0)

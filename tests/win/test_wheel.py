@@ -3,19 +3,16 @@ driver finds through the fake host SDL2 (fake_wheel_sdl.c), reached by the progr
 SDL2's DirectInput haptics and Wine's HID force-feedback reports, unchanged. Every haptic call
 that arrives at the host is read back from the fake's log."""
 
-import os
-import subprocess
 import sys
 import time
 import unittest
 from pathlib import Path
 
-from wine_program import WINE_RUN, FakeWheel, WineProgram
+from wine_program import FakeWheel, WineProgram, telemetry_sender
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 from drive import POSITION, STATE, expected_level, stream  # noqa: E402
 
-SENDER = Path(os.environ["FFB_TELEMETRY_SEND_EXE"])
 # Wine's host side names the sides in spherical hundredths of a degree: +x and -x.
 RIGHT, LEFT = 25, 18075
 SWEEP_LEVELS = [550 * step for step in range(1, 21)]
@@ -82,10 +79,7 @@ class WheelUnderWine(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
 
         # The game's telemetry through the real pipe moves the level.
-        sender = subprocess.Popen([str(WINE_RUN), str(SENDER)], stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                  start_new_session=True, env=self.wheel.env())
-        try:
+        with telemetry_sender(self.wheel.env()) as sender:
             sender.stdin.write(stream(STATE))
             sender.stdin.flush()
             level = expected_level(15)
@@ -93,11 +87,6 @@ class WheelUnderWine(unittest.TestCase):
                             self.wheel.updates()[-5:])
             sender.stdin.close()
             self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
-        finally:
-            if sender.poll() is None:
-                sender.kill()
-                sender.wait()
-            sender.stderr.close()
 
 
 if __name__ == "__main__":

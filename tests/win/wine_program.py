@@ -1,5 +1,6 @@
 """Starts the real ffb_tray.exe under Wine in a folder of its own, as a player's copy would run."""
 
+import contextlib
 import os
 import time
 import signal
@@ -19,6 +20,22 @@ def wine_display():
     done = subprocess.run([str(WINE_RUN), "--display"], capture_output=True, text=True,
                           timeout=600, check=True)
     return done.stdout.strip()
+
+
+@contextlib.contextmanager
+def telemetry_sender(env):
+    """ffb_telemetry_send.exe under Wine, fed through its standard input; ended and closed when
+    the block leaves it, however the block ends."""
+    sender = subprocess.Popen([str(WINE_RUN), os.environ["FFB_TELEMETRY_SEND_EXE"]],
+                              stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, start_new_session=True, env=env)
+    try:
+        yield sender
+    finally:
+        if sender.poll() is None:
+            sender.kill()
+            sender.wait()
+        sender.stderr.close()
 
 
 def wine_env():
