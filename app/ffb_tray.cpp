@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/autostart.hpp"
 #include "app/browser.hpp"
 #include "app/headless.hpp"
 #include "app/icon_image.hpp"
@@ -44,12 +45,19 @@ void set_icon_image(ffb::IconImage image) {
         icon->set_image(std::move(image));
 }
 
+// Tells the player about the wheel from the force-feedback worker; the tray hands the message to
+// its own thread. Headless, the line on standard output is all there is.
+void notify_player(const std::string& message) {
+    if (icon)
+        icon->notify(message, "Velantor");
+}
+
 // The force-feedback, telemetry and dashboard workers, in that order, then the journal's log
 // writer; detached, because the process ends with the tray loop whatever they are doing.
 void start_workers(ffb::State& state, ffb::Monitor& monitor, const Folders& folders) {
     std::thread([&state, &monitor] {
         auto wheel = ffb::make_wheel();
-        ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout, &monitor);
+        ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout, notify_player, &monitor);
     }).detach();
     std::thread([&state, &monitor] {
         auto endpoint = ffb::make_telemetry_endpoint();
@@ -70,6 +78,8 @@ void start_workers(ffb::State& state, ffb::Monitor& monitor, const Folders& fold
                      set_icon_image(ffb::icon_image_for(enabled));
                      ffb::journal_master_switch(monitor.journal, enabled);
                  },
+             .autostart_enabled = ffb::autostart_enabled,
+             .set_autostart = ffb::set_autostart,
              .monitor = &monitor});
     }).detach();
     std::thread([&monitor, &folders] {

@@ -16,10 +16,13 @@ class Tray {
     virtual ~Tray() = default;
 
     // Runs the tray loop on the calling thread. `on_start` is called once, on this thread, as
-    // soon as the loop runs. Returns after stop(), with the icon taken off the tray.
+    // soon as the loop runs. Returns after stop(), with the icon taken off the tray; on Linux,
+    // SIGINT and SIGTERM (a desktop's log-out) stop it the same way from the moment the tray
+    // is made.
     virtual void run(std::function<void(Tray&)> on_start) = 0;
     // Makes the icon visible; it is hidden until then.
     virtual void show() = 0;
+    // Safe from any thread: the balloon is shown from the loop's thread.
     virtual void notify(const std::string& message, const std::string& title) = 0;
     // Safe from any thread: the picture is handed to the loop's thread.
     virtual void set_image(IconImage image) = 0;

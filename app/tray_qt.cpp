@@ -5,9 +5,15 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "app/qt_application.hpp"
@@ -21,6 +27,19 @@ QIcon to_qicon(const IconImage& image) {
     const QImage view(image.rgba.data(), IconImage::ICON_SIZE, IconImage::ICON_SIZE,
                       IconImage::ICON_SIZE * 4, QImage::Format_RGBA8888);
     return QIcon(QPixmap::fromImage(view.copy()));
+}
+
+// SIGINT and SIGTERM (Ctrl+C, and what a desktop sends at log-out) end the loop as "Sair"
+// does. The handler, which may run on any thread, only writes a byte into a socket pair; the
+// GUI thread reads it through a notifier.
+int quit_signal_sockets[2] = {-1, -1};
+
+void on_quit_signal(int) {
+    const int saved_errno = errno;
+    const char byte = 1;
+    // A full socket already holds a byte, which is all it takes.
+    [[maybe_unused]] const ssize_t written = ::write(quit_signal_sockets[0], &byte, 1);
+    errno = saved_errno;
 }
 
 class QtTray final : public Tray {
@@ -51,6 +70,7 @@ class QtTray final : public Tray {
                 action->setChecked(item->checked());
         });
         icon_.setContextMenu(&menu_);
+        take_quit_signals();
     }
 
     void run(std::function<void(Tray&)> on_start) override {
@@ -62,8 +82,14 @@ class QtTray final : public Tray {
     void show() override { icon_.show(); }
 
     void notify(const std::string& message, const std::string& title) override {
-        icon_.showMessage(QString::fromStdString(title), QString::fromStdString(message),
-                          QSystemTrayIcon::Information);
+        // The force-feedback worker calls this too; the icon belongs to the GUI thread.
+        QMetaObject::invokeMethod(
+            &icon_,
+            [this, message = QString::fromStdString(message),
+             title = QString::fromStdString(title)] {
+                icon_.showMessage(title, message, QSystemTrayIcon::Information);
+            },
+            Qt::QueuedConnection);
     }
 
     void set_image(IconImage image) override {
@@ -83,6 +109,27 @@ class QtTray final : public Tray {
         QAction* action;
         const MenuItem* item;
     };
+
+    // Before run() starts any worker; SDL, started by a worker, leaves the signals alone.
+    void take_quit_signals() {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0,
+                         quit_signal_sockets) != 0)
+            return;
+        // Owned by the menu, which lives as long as the tray.
+        auto* notifier = new QSocketNotifier(quit_signal_sockets[1], QSocketNotifier::Read, &menu_);
+        QObject::connect(notifier, &QSocketNotifier::activated, &menu_, [this] {
+            char bytes[16];
+            while (::read(quit_signal_sockets[1], bytes, sizeof bytes) > 0) {
+            }
+            stop();
+        });
+        struct sigaction action {};
+        action.sa_handler = on_quit_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
 
     QApplication& app_;
     QMenu menu_;

@@ -18,6 +18,7 @@ constexpr UINT WM_TRAY_ICON = WM_APP + 1;   // mouse events on the icon
 constexpr UINT WM_TRAY_START = WM_APP + 2;  // the loop runs: call the set-up callback
 constexpr UINT WM_TRAY_IMAGE = WM_APP + 3;  // lParam: a new IconImage, owned by the receiver
 constexpr UINT WM_TRAY_STOP = WM_APP + 4;
+constexpr UINT WM_TRAY_NOTIFY = WM_APP + 5;  // lParam: a new Balloon, owned by the receiver
 constexpr UINT TRAY_ICON_ID = 1;
 constexpr UINT FIRST_COMMAND = 1;
 constexpr const wchar_t* WINDOW_CLASS = L"ffb_tray_icon_window";
@@ -80,6 +81,11 @@ HICON make_hicon(const IconImage& image) {
     return icon;
 }
 
+struct Balloon {
+    std::wstring message;
+    std::wstring title;
+};
+
 class Win32Tray final : public Tray {
   public:
     Win32Tray(const std::string& name, const IconImage& image, const std::string& title,
@@ -130,11 +136,11 @@ class Win32Tray final : public Tray {
     }
 
     void notify(const std::string& message, const std::string& title) override {
-        NOTIFYICONDATAW data = icon_data(NIF_INFO);
-        copy_text(data.szInfo, utf16_from_utf8(message));
-        copy_text(data.szInfoTitle, utf16_from_utf8(title));
-        data.dwInfoFlags = NIIF_INFO;
-        Shell_NotifyIconW(NIM_MODIFY, &data);
+        // The force-feedback worker calls this too; the icon is only touched on the loop's
+        // thread, so the balloon travels there like a new picture.
+        auto* handed_over = new Balloon{utf16_from_utf8(message), utf16_from_utf8(title)};
+        if (!PostMessageW(window_, WM_TRAY_NOTIFY, 0, reinterpret_cast<LPARAM>(handed_over)))
+            delete handed_over;
     }
 
     void set_image(IconImage image) override {
@@ -173,6 +179,9 @@ class Win32Tray final : public Tray {
             case WM_TRAY_IMAGE:
                 replace_icon(std::unique_ptr<IconImage>(reinterpret_cast<IconImage*>(lparam)));
                 return 0;
+            case WM_TRAY_NOTIFY:
+                show_balloon(std::unique_ptr<Balloon>(reinterpret_cast<Balloon*>(lparam)));
+                return 0;
             case WM_TRAY_STOP:
                 PostQuitMessage(0);
                 return 0;
@@ -200,6 +209,14 @@ class Win32Tray final : public Tray {
         data.hIcon = icon_;
         copy_text(data.szTip, title_);
         Shell_NotifyIconW(NIM_ADD, &data);
+    }
+
+    void show_balloon(std::unique_ptr<Balloon> balloon) {
+        NOTIFYICONDATAW data = icon_data(NIF_INFO);
+        copy_text(data.szInfo, balloon->message);
+        copy_text(data.szInfoTitle, balloon->title);
+        data.dwInfoFlags = NIIF_INFO;
+        Shell_NotifyIconW(NIM_MODIFY, &data);
     }
 
     void replace_icon(std::unique_ptr<IconImage> image) {

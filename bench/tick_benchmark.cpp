@@ -2,8 +2,8 @@
 // microsecond: every effect on, tipping risk, a stuck wheel on a field, and jolts alive.
 #include <benchmark/benchmark.h>
 
-#include "fakes/fake_clock.hpp"
 #include "ffb/force_loop.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace {
 
@@ -71,20 +71,27 @@ BENCHMARK(BM_ComputeForceSystemClock);
 class BenchWheel final : public ffb::Wheel {
   public:
     void init() override {}
+    void update() override {}
     int joystick_count() override { return 1; }
+    std::optional<ffb::WheelIdentity> probe(int) override { return ffb::WheelIdentity{}; }
     bool open_joystick(int) override { return true; }
     bool open_haptic() override { return true; }
     unsigned query() override { return ffb::HAPTIC_CONSTANT; }
     void close_haptic() override {}
     void close_joystick() override {}
-    int new_effect() override { return 0; }
+    bool attached() override { return true; }
+    void set_autocenter(int) override {}
+    int new_effect(ffb::DirectionType) override { return 0; }
     void set_gain(int) override {}
     void run_effect(int) override {}
     std::int16_t read_axis() override {
         pos_ = static_cast<std::int16_t>((pos_ + 397) % 30000);
         return pos_;
     }
-    void update_level(int, std::int16_t level) override { benchmark::DoNotOptimize(level); }
+    bool update_level(int, std::int16_t level) override {
+        benchmark::DoNotOptimize(level);
+        return true;
+    }
     void update_direction(int, ffb::DirectionType, std::int32_t, std::int16_t) override {}
 
   private:
@@ -99,7 +106,8 @@ void tick(benchmark::State& bench, bool recorded) {
     ffb::testing::FakeClock clock(1'700'000'000.0);
     BenchWheel wheel;
     ffb::Monitor monitor(clock);
-    ffb::FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, recorded ? &monitor : nullptr};
+    ffb::FfbWorker worker{state, wheel, clock};
+    worker.monitor = recorded ? &monitor : nullptr;
     worker.event_detector.emplace(state, clock);
     for (auto _ : bench) {
         clock.time += 0.008;

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <vector>
 
-#include "fakes/fake_wheel.hpp"
 #include "ffb/force_loop.hpp"
 #include "host/clock.hpp"
 #include "state/state.hpp"
+#include "tests/support/fake_wheel.hpp"
 
 namespace {
 

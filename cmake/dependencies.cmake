@@ -40,9 +40,12 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 # The fuzz targets reach no wheel, so their build needs no SDL2.
+# On Linux the system's shared libSDL2-2.0.so.0: the player's updates bring SDL's support for
+# new wheels, and only the back-ends SDL loads at run time come into the process. On Windows
+# the one static program holds SDL2 (the cached build has only the static library).
 if(NOT FFB_FUZZ)
     find_package(SDL2 REQUIRED)
-    if(TARGET SDL2::SDL2-static)
+    if(WIN32)
         set(FFB_SDL2 SDL2::SDL2-static)
     else()
         set(FFB_SDL2 SDL2::SDL2)

@@ -6,10 +6,25 @@
 #   wine-run.sh --display   prints the X display every program of the prefix runs on
 #   wine-run.sh --stop      ends the prefix's Wine server, every program it still runs and its
 #                           display
+#   wine-run.sh --wheel-dir prints the folder of the fake wheel's files (with FFB_WINE_WHEEL_LIB)
 #   FFB_WINE_TIMEOUT        seconds before the program is killed (default 300)
+#   FFB_WINE_WHEEL_LIB      folder of the fake host libSDL2-2.0.so.0 (tests/win/fake_wheel_sdl.c):
+#                           the program runs in a prefix of its own whose Wine server loads it, so
+#                           Wine's joystick driver sees a force-feedback wheel
 set -euo pipefail
 
-export WINEPREFIX="${FFB_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/ffb_tray/wine}"
+base_prefix="${FFB_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/ffb_tray/wine}"
+export WINEPREFIX="$base_prefix"
+wheel_lib="${FFB_WINE_WHEEL_LIB:-}"
+if [[ -n $wheel_lib ]]; then
+    # winebus.sys loads the host's SDL by name inside a service process, which takes its Unix
+    # environment from the wine process that started the server: the library folder must be on
+    # that one's LD_LIBRARY_PATH, so the wheel gets a prefix, and a server, of its own and never
+    # touches the shared one's.
+    export WINEPREFIX="$base_prefix-wheel"
+    export FFB_FAKE_WHEEL_DIR="$WINEPREFIX.wheel"
+    export LD_LIBRARY_PATH="$wheel_lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+fi
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No .NET or Gecko installers: they would ask questions on the first start.
@@ -21,11 +36,20 @@ display_file="$WINEPREFIX.display"
 users_file="$WINEPREFIX.users"
 
 if [[ ${1:-} == --stop ]]; then
-    [[ -d $WINEPREFIX ]] && timeout 30 wineserver -k 2>/dev/null
-    if [[ -f $display_file ]]; then
-        read -r _ pid <"$display_file" && kill "$pid" 2>/dev/null
-        rm -f "$display_file"
-    fi
+    # The fake wheel's prefix is stopped with the shared one.
+    for prefix in "$base_prefix" "$base_prefix-wheel"; do
+        [[ -d $prefix ]] && WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null
+        if [[ -f $prefix.display ]]; then
+            read -r _ pid <"$prefix.display" && kill "$pid" 2>/dev/null
+            rm -f "$prefix.display"
+        fi
+    done
+    exit 0
+fi
+if [[ ${1:-} == --wheel-dir ]]; then
+    [[ -n $wheel_lib ]] || { echo "wine-run.sh: FFB_WINE_WHEEL_LIB is not set" >&2; exit 2; }
+    mkdir -p "$FFB_FAKE_WHEEL_DIR"
+    echo "$FFB_FAKE_WHEEL_DIR"
     exit 0
 fi
 
@@ -84,9 +108,24 @@ flock 9
 flock -s 8
 if [[ ! -f $WINEPREFIX/.ffb_ready ]]; then
     rm -rf "$WINEPREFIX"
-    timeout 300 wineboot -i >/dev/null 2>&1 </dev/null 9>&- 8>&-
-    timeout 120 wineserver -w 9>&- 8>&-
+    if [[ -n $wheel_lib && -f $base_prefix/.ffb_ready ]]; then
+        # A copy of the shared prefix, taken under its lock so that no set-up is half done, is
+        # ready in seconds where a new one takes a minute or more.
+        (flock 7 && cp -a "$base_prefix" "$WINEPREFIX") 7>"$base_prefix.lock" 9>&- 8>&-
+        rm -f "$WINEPREFIX/.ffb_ready"
+    else
+        timeout 300 wineboot -i >/dev/null 2>&1 </dev/null 9>&- 8>&-
+        timeout 120 wineserver -w 9>&- 8>&-
+    fi
     touch "$WINEPREFIX/.ffb_ready"
+fi
+if [[ -n $wheel_lib ]]; then
+    mkdir -p "$FFB_FAKE_WHEEL_DIR"
+    # A server started with another build's library (or none) would keep presenting that one.
+    if [[ $(cat "$WINEPREFIX.server-lib" 2>/dev/null) != "$wheel_lib" ]]; then
+        timeout 30 wineserver -k >/dev/null 2>&1 9>&- 8>&- || true
+        timeout 30 wineserver -w >/dev/null 2>&1 9>&- 8>&- || true
+    fi
 fi
 new_display=0
 if ! display_alive; then
@@ -104,6 +143,7 @@ unset WAYLAND_DISPLAY
 # real program they would hold its output open, and ctest would wait for them.
 # (None of them may inherit the locks, or they would be held for as long as they live.)
 if timeout 10 wineserver -p60 >/dev/null 2>&1 </dev/null 9>&- 8>&-; then
+    [[ -z $wheel_lib ]] || echo "$wheel_lib" >"$WINEPREFIX.server-lib"
     timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null 9>&- 8>&- || true
 fi
 if ((new_display)); then

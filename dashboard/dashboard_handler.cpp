@@ -96,21 +96,19 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(get_state_payload(*site_.state));
     if (path == "/config")
         return config_reply();
+    if (path == "/wheels")
+        return json_reply(get_wheels_payload(*site_.state));
+    if (path == "/autostart" && site_.autostart_enabled)
+        return autostart_reply("");
     if (site_.monitor && path == "/journal")
         return json_reply(journal_payload(site_.monitor->journal));
     if (site_.monitor && is_forces_target(path))
         return forces_reply(path);
 
     Page page = site_.read_page();
-    switch (page.found) {
-        case Page::Found::yes:
-            return {200, "text/html; charset=utf-8", std::move(page.bytes)};
-        case Page::Found::missing:
-            return NOT_FOUND;
-        case Page::Found::unreadable:
-            break;
-    }
-    return text_reply(500, "Falha ao ler a pagina");
+    if (page.found == Page::Found::missing)
+        return NOT_FOUND;
+    return {200, "text/html; charset=utf-8", std::move(page.bytes)};
 }
 
 Reply DashboardHandler::post(const std::string& path, const Json& body) const {
@@ -143,6 +141,29 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         }
         return config_reply();
     }
+    if (path == "/wheel") {
+        // {"wheel": {"name": ..., "guid": ...}} chooses one of the listed wheels; {"wheel": null}
+        // goes back to the first. Anything else changes nothing.
+        if (const Json* wheel = member(body, "wheel")) {
+            const WheelReport report = state.wheel_state.load();
+            const std::optional<WheelIdentity> choice = wheel_choice_from_json(*wheel);
+            const bool listed = choice && std::find(report.wheels.begin(), report.wheels.end(),
+                                                    *choice) != report.wheels.end();
+            if (wheel->is_null() || listed) {
+                state.wheel.store(choice);
+                site_.save_config();
+            }
+        }
+        return json_reply(get_wheels_payload(state));
+    }
+    if (path == "/autostart" && site_.autostart_enabled && site_.set_autostart) {
+        // Like every other call: a body without a boolean changes nothing and still answers.
+        const Json* enabled = member(body, "enabled");
+        std::string error;
+        if (enabled && enabled->is_boolean())
+            error = site_.set_autostart(enabled->get<bool>());
+        return autostart_reply(error);
+    }
     return NOT_FOUND;
 }
 
@@ -150,11 +171,20 @@ Reply DashboardHandler::forces_reply(const std::string& target) const {
     const std::optional<std::uint64_t> since = forces_since(target);
     if (!since)
         return text_reply(400, "Pedido invalido: use /forces?since=N");
-    return json_reply(forces_payload(*site_.monitor, *since, site_.monitor->clock.now()));
+    return json_reply(
+        forces_payload(*site_.state, *site_.monitor, *since, site_.monitor->clock.now()));
 }
 
 Reply DashboardHandler::config_reply() const {
     return json_reply(get_config_payload(*site_.state));
+}
+
+// What the system holds after the request, so a failed change shows the switch as it was.
+Reply DashboardHandler::autostart_reply(const std::string& error) const {
+    Json payload = Json::object();
+    payload["enabled"] = site_.autostart_enabled();
+    payload["error"] = error;
+    return json_reply(payload);
 }
 
 }  // namespace ffb

@@ -32,7 +32,7 @@ struct Reply {
 
 // The page as one request finds it.
 struct Page {
-    enum class Found { yes, missing, unreadable };
+    enum class Found { yes, missing };
     Found found = Found::missing;
     std::string bytes;
 };
@@ -47,8 +47,13 @@ struct DashboardSite {
     std::function<void()> save_config;
     // Recolours the tray icon; a headless program passes a function that does nothing.
     std::function<void(bool enabled)> on_enabled_changed;
-    // The force record, the journal and the wheel's status: GET /forces and /journal, and the
-    // Without it those two paths are the page like any other.
+    // Start with the system, whose truth is the system's own: read anew for every request, and
+    // written there, never into config.json. set_autostart returns the message for the page,
+    // empty on success. Without them /autostart is no route of its own.
+    std::function<bool()> autostart_enabled;
+    std::function<std::string(bool enabled)> set_autostart;
+    // The force record and the journal, for GET /forces and /journal; without it those two
+    // paths are the page like any other.
     Monitor* monitor = nullptr;
 };
 
@@ -57,6 +62,8 @@ struct DashboardSite {
 class DashboardHandler {
   public:
     static constexpr std::size_t MAX_BODY = 64 * 1024;
+    // Largest dashboard.html that is served; the page is some tens of KiB.
+    static constexpr std::size_t MAX_PAGE_SIZE = 4 * 1024 * 1024;
 
     // `port` is the one the server listens on; it is part of the only accepted Host names.
     DashboardHandler(DashboardSite site, unsigned short port);
@@ -73,6 +80,7 @@ class DashboardHandler {
     Reply post(const std::string& path, const Json& body) const;
     Reply forces_reply(const std::string& target) const;
     Reply config_reply() const;
+    Reply autostart_reply(const std::string& error) const;
 
     DashboardSite site_;
     std::string allowed_hosts_[2];

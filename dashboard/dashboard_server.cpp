@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <exception>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -27,8 +30,13 @@ using tcp = asio::ip::tcp;
 
 // After the reply, unread request bytes are drained for a moment: closing a socket with
 // unread input resets the connection, and the client could lose the reply (413 above all).
-constexpr std::size_t DRAIN_LIMIT = 1024 * 1024;
+// The drain takes the body the request announced and this much more.
+constexpr std::uint64_t DRAIN_LIMIT = 1024 * 1024;
 constexpr auto DRAIN_TIME = std::chrono::seconds(2);
+
+class Session;
+// Sessions that wait for their client, the longest waiting first.
+using WaitingList = std::list<Session*>;
 
 class Server;
 
@@ -38,14 +46,23 @@ class Session : public std::enable_shared_from_this<Session> {
     ~Session();
 
     void start();
+    // Both only on the session's strand, through executor().
+    void hurry();
+    void evict() { stream_.close(); }
+    asio::any_io_executor executor() { return stream_.get_executor(); }
+
+    // The session's place in the server's waiting list and whether its wait was shortened for
+    // pressure already; both guarded by the server's mutex.
+    std::optional<WaitingList::iterator> waiting;
+    bool hurried = false;
 
   private:
     // Malformed HTTP gets 400; a client that went away or never finished gets nothing.
     void on_read_error(beast::error_code error) {
+        request_read();
         if (error.category() == http::make_error_code(http::error::bad_target).category() &&
-            error != http::error::end_of_stream && error != http::error::partial_message &&
-            error != http::error::body_limit) {
-            send({400, "text/plain; charset=utf-8", "Pedido invalido\n"});
+            error != http::error::end_of_stream && error != http::error::partial_message) {
+            send(bad_request());
         }
     }
 
@@ -56,19 +73,25 @@ class Session : public std::enable_shared_from_this<Session> {
         request_.body = std::move(body_parser_->get().body());
         reply();
     }
+    void request_read();
     void reply();
     void send(Reply reply);
     void drain();
+    void expire_request_at(std::chrono::steady_clock::time_point deadline);
+    static Reply bad_request() { return {400, "text/plain; charset=utf-8", "Pedido invalido\n"}; }
 
     beast::tcp_stream stream_;
     Server& server_;
+    // One deadline for the whole request, head and body, so a trickle cannot extend it.
+    asio::steady_timer request_deadline_;
+    bool reading_request_ = false;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> head_parser_;
     std::optional<http::request_parser<http::string_body>> body_parser_;
     Request request_;
     http::response<http::string_body> response_;
     std::vector<char> drain_buffer_;
-    std::size_t drained_ = 0;
+    std::uint64_t drain_left_ = 0;
 };
 
 class Server final : public DashboardServer {
@@ -121,47 +144,117 @@ class Server final : public DashboardServer {
     Clock& clock() { return clock_; }
     const ServerLimits& limits() const { return limits_; }
 
-    void session_ended() {
+    // The session now waits for its client. True when that wait is to be short: a request
+    // that begins while every slot is taken, or the close after a reply, which has its own
+    // short time.
+    bool begin_wait(Session& session, bool request) {
+        bool hurried = false;
         {
             std::lock_guard lock(mutex_);
+            hurried = !request || pressed();
+            session.hurried = hurried;
+            session.waiting = waiting_.insert(waiting_.end(), &session);
+            unhurried_ += hurried ? 0 : 1;
+        }
+        // A session that waits can give way, so accepting may go on.
+        accept_more();
+        return hurried;
+    }
+
+    void end_wait(Session& session) {
+        std::lock_guard lock(mutex_);
+        leave_waiting(session);
+    }
+
+    void session_ended(Session& session) {
+        {
+            std::lock_guard lock(mutex_);
+            leave_waiting(session);
             --active_;
         }
         accept_more();
     }
 
   private:
-    // One accept is outstanding at a time, and none while the most connections are served.
+    bool pressed() const { return active_ >= limits_.max_connections; }
+
+    void leave_waiting(Session& session) {
+        if (!session.waiting)
+            return;
+        waiting_.erase(*session.waiting);
+        session.waiting.reset();
+        unhurried_ -= session.hurried ? 0 : 1;
+    }
+
+    // One accept is outstanding at a time. While every slot is taken, a connection is only
+    // accepted when some session waits for its client and can give way to it.
     void accept_more() {
         {
             std::lock_guard lock(mutex_);
-            if (stopped_ || accepting_ || active_ >= limits_.max_connections)
+            if (stopped_ || accepting_ || (pressed() && waiting_.empty()))
                 return;
             accepting_ = true;
         }
         acceptor_.async_accept(
             asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
-                {
-                    std::lock_guard lock(mutex_);
-                    accepting_ = false;
-                    if (!error)
-                        ++active_;
-                }
                 if (!error) {
+                    make_room();
                     std::make_shared<Session>(std::move(socket), *this)->start();
                     accept_more();
-                } else if (error != asio::error::operation_aborted) {
-                    // Out of descriptors or the like: try again shortly rather than spin.
-                    auto timer =
-                        std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
-                    timer->async_wait([this, timer](beast::error_code) { accept_more(); });
+                } else {
+                    {
+                        std::lock_guard lock(mutex_);
+                        accepting_ = false;
+                    }
+                    if (error != asio::error::operation_aborted) {
+                        // Out of descriptors or the like: try again shortly rather than spin.
+                        auto timer = std::make_shared<asio::steady_timer>(
+                            io_, std::chrono::milliseconds(100));
+                        timer->async_wait([this, timer](beast::error_code) { accept_more(); });
+                    }
                 }
             });
+    }
+
+    // Counts a new connection in. Over the limit, the session that has waited longest for its
+    // client is closed; from the moment every slot is taken, requests still to come are
+    // hurried. The new session is not yet waiting, so it is never the one to go.
+    void make_room() {
+        std::shared_ptr<Session> evicted;
+        std::vector<std::shared_ptr<Session>> hurried;
+        {
+            std::lock_guard lock(mutex_);
+            accepting_ = false;
+            ++active_;
+            if (active_ > limits_.max_connections && !waiting_.empty()) {
+                Session& oldest = *waiting_.front();
+                leave_waiting(oldest);
+                // Null when it is ending anyway, which frees its slot just the same.
+                evicted = oldest.weak_from_this().lock();
+            }
+            if (pressed() && unhurried_ > 0) {
+                for (Session* session : waiting_) {
+                    if (session->hurried)
+                        continue;
+                    session->hurried = true;
+                    if (auto alive = session->weak_from_this().lock())
+                        hurried.push_back(std::move(alive));
+                }
+                unhurried_ = 0;
+            }
+        }
+        if (evicted)
+            asio::post(evicted->executor(), [evicted] { evicted->evict(); });
+        for (std::shared_ptr<Session>& session : hurried)
+            asio::post(session->executor(), [session] { session->hurry(); });
     }
 
     // Sessions still queued when the server goes are destroyed with io_ and report their end,
     // so the bookkeeping is declared before it and outlives it.
     std::mutex mutex_;
     int active_ = 0;
+    WaitingList waiting_;
+    int unhurried_ = 0;
     bool accepting_ = false;
     bool stopped_ = false;
     DashboardSite site_;
@@ -173,27 +266,59 @@ class Server final : public DashboardServer {
 };
 
 Session::Session(tcp::socket socket, Server& server)
-    : stream_(std::move(socket)), server_(server) {}
+    : stream_(std::move(socket)), server_(server), request_deadline_(stream_.get_executor()) {}
+
+Session::~Session() {
+    server_.session_ended(*this);
+}
 
 void Session::start() {
-    // One deadline for the whole request, head and body, so a trickle cannot extend it.
-    stream_.expires_after(server_.limits().read_timeout);
+    reading_request_ = true;
+    const bool hurried = server_.begin_wait(*this, true);
+    const ServerLimits& limits = server_.limits();
+    expire_request_at(std::chrono::steady_clock::now() +
+                      (hurried ? limits.pressure_timeout : limits.read_timeout));
     head_parser_.emplace();
     head_parser_->header_limit(REQUEST_HEADER_LIMIT);
+    // The announced length is judged by the handler, which refuses a long body with 413.
+    head_parser_->body_limit(boost::none);
     http::async_read_header(stream_, buffer_, *head_parser_,
                             [self = shared_from_this()](beast::error_code error, std::size_t) {
                                 self->on_head(error);
                             });
 }
 
-Session::~Session() {
-    server_.session_ended();
+void Session::expire_request_at(std::chrono::steady_clock::time_point deadline) {
+    request_deadline_.expires_at(deadline);
+    request_deadline_.async_wait([self = shared_from_this()](beast::error_code error) {
+        if (!error && self->reading_request_)
+            self->stream_.close();
+    });
+}
+
+void Session::hurry() {
+    const auto deadline = std::chrono::steady_clock::now() + server_.limits().pressure_timeout;
+    if (reading_request_ && deadline < request_deadline_.expiry())
+        expire_request_at(deadline);
+}
+
+// The request is in, or will never be: the session no longer waits for it.
+void Session::request_read() {
+    if (!reading_request_)
+        return;
+    reading_request_ = false;
+    request_deadline_.cancel();
+    server_.end_wait(*this);
 }
 
 void Session::on_head(beast::error_code error) {
     if (error)
         return on_read_error(error);
-    request_ = request_from_head(head_parser_->get(), head_parser_->content_length());
+    std::optional<Request> head =
+        request_from_head(head_parser_->get(), head_parser_->content_length());
+    if (!head)
+        return send(bad_request());
+    request_ = *std::move(head);
 
     if (std::optional<Reply> refusal = server_.handler().refuse(request_))
         return send(*std::move(refusal));
@@ -209,10 +334,19 @@ void Session::on_head(beast::error_code error) {
 }
 
 void Session::reply() {
-    send(server_.handler().handle(request_));
+    // A fault while answering one request (memory, a file, a callback) is that request's 500;
+    // thrown on, it would end the whole program.
+    Reply answer;
+    try {
+        answer = server_.handler().handle(request_);
+    } catch (const std::exception&) {
+        answer = {500, "text/plain; charset=utf-8", "Erro interno\n"};
+    }
+    send(std::move(answer));
 }
 
 void Session::send(Reply reply) {
+    request_read();
     response_.version(10);
     response_.result(reply.status);
     response_.set(http::field::server, "ffb_tray");
@@ -222,15 +356,22 @@ void Session::send(Reply reply) {
         response_.body() = std::move(reply.body);
         response_.content_length(response_.body().size());
     }
-    stream_.expires_after(server_.limits().read_timeout);
+    stream_.expires_after(server_.limits().write_timeout);
     http::async_write(stream_, response_,
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
                           if (error)
                               return;
+                          // Sent: nothing of it needs to stay while the client closes.
+                          self->response_ = {};
                           beast::error_code ignored;
                           self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
                           self->stream_.expires_after(DRAIN_TIME);
+                          // The announced body, read or not, plus a margin; saturating.
+                          self->drain_left_ = self->request_.content_length + DRAIN_LIMIT;
+                          if (self->drain_left_ < DRAIN_LIMIT)
+                              self->drain_left_ = UINT64_MAX;
                           self->drain_buffer_.resize(16 * 1024);
+                          self->server_.begin_wait(*self, false);
                           self->drain();
                       });
 }
@@ -238,8 +379,9 @@ void Session::send(Reply reply) {
 void Session::drain() {
     stream_.async_read_some(asio::buffer(drain_buffer_),
                             [self = shared_from_this()](beast::error_code error, std::size_t size) {
-                                self->drained_ += size;
-                                if (!error && self->drained_ < DRAIN_LIMIT)
+                                self->drain_left_ -=
+                                    std::min<std::uint64_t>(size, self->drain_left_);
+                                if (!error && self->drain_left_ > 0)
                                     self->drain();
                             });
 }

@@ -13,13 +13,24 @@ namespace ffb {
 //
 // Threading: asynchronous Asio sessions run by a small pool of threads rather than a thread
 // per connection. A pool served about twice the requests a second of thread-per-connection
-// here, and an idle or slow client only holds a session slot, never a thread, so it cannot
-// stall the others; several requests still run at once, one per pool thread. Each client
-// must send its whole request within the read time-out, and a bounded number of connections
-// are served at once (further ones wait in the listen queue).
+// here, and an idle or slow client only holds a session slot, never a thread; several requests
+// still run at once, one per pool thread.
+//
+// Slots: a bounded number of connections are served at once. When every slot is taken, a new
+// connection takes the place of the one that has waited longest for its client (for its
+// request, or for its close after the reply), and requests still to come must then arrive
+// within the pressure time-out; so however many clients hold connections open or trickle
+// bytes, a new request is answered at once. Only replies being written are never cut short
+// that way; they have the write time-out.
 struct ServerLimits {
+    // Time a client has for its whole request, head and body.
     std::chrono::milliseconds read_timeout{10'000};
     int max_connections = 256;
+    // The read time-out once every slot is taken, counted from then at the latest.
+    std::chrono::milliseconds pressure_timeout{2'000};
+    // Time a reply may wait for a client that does not read it; it bounds, with the size of the
+    // replies, what a connection holds.
+    std::chrono::milliseconds write_timeout{5'000};
 };
 
 class DashboardServer {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "dashboard/payloads.hpp"
 #include "state/force_health.hpp"
 
 namespace ffb {
@@ -33,18 +34,6 @@ Json sample_row(const TickSample& s) {
                         rounded(s.tip_vib), rounded(s.field_vib), rounded(s.event)});
 }
 
-std::string_view wheel_status_name(WheelStatus status) {
-    switch (status) {
-        case WheelStatus::in_use:
-            return "in_use";
-        case WheelStatus::none:
-            return "none";
-        case WheelStatus::searching:
-            break;
-    }
-    return "searching";
-}
-
 }  // namespace
 
 bool is_forces_target(std::string_view target) {
@@ -69,7 +58,7 @@ std::optional<std::uint64_t> forces_since(std::string_view target) {
     return since;
 }
 
-Json forces_payload(const Monitor& monitor, std::uint64_t since, double now) {
+Json forces_payload(const State& state, const Monitor& monitor, std::uint64_t since, double now) {
     // The health figures need the last 10 s; the reply needs what follows `since`, which is
     // usually a few ticks within them. Only a page that starts or catches up reads further.
     std::vector<TickSample> recent;
@@ -113,7 +102,7 @@ Json forces_payload(const Monitor& monitor, std::uint64_t since, double now) {
     payload["fields"] = std::move(fields);
     payload["samples"] = std::move(samples);
     payload["health"] = std::move(health_json);
-    payload["wheel"] = Json::object({{"state", wheel_status_name(monitor.wheel.load())}});
+    payload["wheel"] = get_wheels_payload(state);
     return payload;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "state/monitor.hpp"
+#include "state/state.hpp"
 #include "state/switch_value.hpp"
 
 namespace ffb {
@@ -25,8 +26,8 @@ std::optional<std::uint64_t> forces_since(std::string_view target);
 
 // GET /forces: the samples after `since` (every one held when `since` is 0, older than the
 // record or beyond its newest), the newest sequence, the health figures at `now` and the
-// wheel's status.
-Json forces_payload(const Monitor& monitor, std::uint64_t since, double now);
+// wheel's state as GET /wheels gives it.
+Json forces_payload(const State& state, const Monitor& monitor, std::uint64_t since, double now);
 
 // GET /journal: the journal's events, oldest first.
 Json journal_payload(const Journal& journal);

@@ -1,22 +1,20 @@
 #include "dashboard/page_file.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
+
+#include "host/regular_file.hpp"
 
 namespace ffb {
 
 Page read_page_file(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    // A folder, a pipe or a device in the page's place is no page: reading one once ended the
+    // whole program or held a server thread for good.
+    std::optional<std::string> bytes = read_regular_file(path, DashboardHandler::MAX_PAGE_SIZE);
+    if (!bytes)
         return {Page::Found::missing, {}};
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file.is_open() || file.bad() || !std::filesystem::is_regular_file(path, error))
-        return {Page::Found::unreadable, {}};
-    return {Page::Found::yes, std::move(bytes)};
+    return {Page::Found::yes, *std::move(bytes)};
 }
 
 }  // namespace ffb

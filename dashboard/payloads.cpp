@@ -46,4 +46,21 @@ Json get_config_payload(const State& state) {
     return payload;
 }
 
+Json get_wheels_payload(const State& state) {
+    const WheelReport report = state.wheel_state.load();
+    const std::optional<WheelIdentity> choice = state.wheel.load();
+    const bool has_current =
+        report.status == WheelStatus::in_use || report.status == WheelStatus::lost;
+    Json wheels = Json::array();
+    for (const WheelIdentity& wheel : report.wheels)
+        wheels.push_back(wheel_identity_json(wheel));
+
+    Json payload = Json::object();
+    payload["status"] = wheel_status_name(report.status);
+    payload["current"] = has_current ? wheel_identity_json(report.current) : Json(nullptr);
+    payload["wheels"] = std::move(wheels);
+    payload["choice"] = choice ? wheel_identity_json(*choice) : Json(nullptr);
+    return payload;
+}
+
 }  // namespace ffb

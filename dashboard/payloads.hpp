@@ -63,4 +63,9 @@ Json get_state_payload(const State& state);
 // GET /config and the replies of POST /toggle and /set_slider.
 Json get_config_payload(const State& state);
 
+// GET /wheels and the reply of POST /wheel: the force-feedback worker's `status`, the wheel in
+// use or last lost as `current` (null otherwise), the qualifying `wheels` by name and GUID, and
+// the player's `choice` (null for the first wheel).
+Json get_wheels_payload(const State& state);
+
 }  // namespace ffb

@@ -17,8 +17,13 @@ std::optional<std::string> field(const http::request_header<>& head, http::field
 
 }  // namespace
 
-Request request_from_head(const http::request_header<>& head,
-                          boost::optional<std::uint64_t> content_length) {
+std::optional<Request> request_from_head(const http::request_header<>& head,
+                                         boost::optional<std::uint64_t> content_length) {
+    for (const http::field single :
+         {http::field::host, http::field::origin, http::field::content_length}) {
+        if (head.count(single) > 1)
+            return std::nullopt;
+    }
     Request request;
     request.method = std::string(head.method_string());
     request.target = std::string(head.target());

@@ -9,15 +9,33 @@
 namespace ffb {
 
 EventDetector::EventDetector(const State& state, Clock& clock)
-    : prev_engine_started(state.engine_started.load()),
-      prev_gear(state.gear.load()),
-      prev_implement_count(state.implement_count.load()),
-      prev_speed(state.speed.load()),
-      prev_time(clock.now()),
-      state_(state),
-      clock_(clock) {
+    : prev_time(clock.now()), state_(state), clock_(clock) {
+    Compared compared;
+    read_compared(compared);
+    take_references(compared);
     // A few jolts at most overlap; reserving keeps the tick free of allocations.
     _active_jolts.reserve(16);
+}
+
+bool EventDetector::read_compared(Compared& compared) {
+    const ConnectionEpoch& epoch = state_.connection_epoch;
+    const std::uint64_t opened = epoch.open_read();
+    compared = {state_.engine_started.load(), state_.gear.load(), state_.implement_count.load(),
+                state_.speed.load()};
+    const std::uint64_t closed = epoch.close_read();
+    const bool same =
+        opened == seen_epoch_ && closed == opened && !ConnectionEpoch::is_writing(opened);
+    // A group written while the keys were read may have left a mix of before and after in
+    // them: an odd mark makes the next tick take its references again.
+    seen_epoch_ = closed == opened ? closed : closed | 1;
+    return same;
+}
+
+void EventDetector::take_references(const Compared& compared) {
+    prev_engine_started = compared.engine_started;
+    prev_gear = compared.gear;
+    prev_implement_count = compared.implement_count;
+    prev_speed = compared.speed;
 }
 
 void EventDetector::add_jolt(const JoltTriple& jolt, int intensity_pct) {
@@ -71,28 +89,27 @@ double EventDetector::tick() {
     const double dt = now - prev_time;
     prev_time = now;
 
-    const bool engine_started = state_.engine_started.load();
-    if (engine_started && !prev_engine_started)
+    Compared now_seen;
+    if (!read_compared(now_seen)) {
+        take_references(now_seen);
+        return compute_jolt_force(now);
+    }
+
+    if (now_seen.engine_started && !prev_engine_started)
         add_jolt(JOLT_ENGINE_ON, state_.ev_ligar.load());
-    else if (!engine_started && prev_engine_started)
+    else if (!now_seen.engine_started && prev_engine_started)
         add_jolt(JOLT_ENGINE_OFF, state_.ev_desligar.load());
-    prev_engine_started = engine_started;
 
-    const std::int64_t gear = state_.gear.load();
-    if (gear != prev_gear)
+    if (now_seen.gear != prev_gear)
         add_jolt(JOLT_GEAR_SHIFT, state_.ev_marcha.load());
-    prev_gear = gear;
 
-    const std::int64_t implement_count = state_.implement_count.load();
-    if (implement_count > prev_implement_count)
+    if (now_seen.implement_count > prev_implement_count)
         add_jolt(JOLT_IMPLEMENT_ATTACH, state_.ev_engate.load());
-    else if (implement_count < prev_implement_count)
+    else if (now_seen.implement_count < prev_implement_count)
         add_jolt(JOLT_IMPLEMENT_DETACH, state_.ev_desengate.load());
-    prev_implement_count = implement_count;
 
-    const double speed = state_.speed.load();
-    const double accel = dt > 0 ? (speed - prev_speed) / dt : 0.0;
-    prev_speed = speed;
+    const double accel = dt > 0 ? (now_seen.speed - prev_speed) / dt : 0.0;
+    take_references(now_seen);
 
     if (accel <= HARD_BRAKE_THRESHOLD)
         add_jolt(JOLT_HARD_BRAKE, state_.ev_frenagem.load());

@@ -42,6 +42,8 @@ inline constexpr double ENGINE_BRAKE_VIB_AMPLITUDE = 0.05;
 
 // Turns changes in the telemetry from one enabled force tick to the next into jolts, plus an
 // acceleration bias and an engine-brake vibration. Belongs to the force-feedback worker alone.
+// Values that a telemetry reset or the first body of a connection wrote (the connection epoch
+// moved, or a group was being written) are taken as new references, never compared.
 class EventDetector {
   public:
     // Takes the first snapshot of `state` and the time.
@@ -65,11 +67,24 @@ class EventDetector {
     double prev_time;
 
   private:
+    // The keys compared from tick to tick.
+    struct Compared {
+        bool engine_started;
+        std::int64_t gear;
+        std::int64_t implement_count;
+        double speed;
+    };
+    // Reads the compared keys and says whether they are all of one connection epoch, the one
+    // the references came from.
+    bool read_compared(Compared& compared);
+    void take_references(const Compared& compared);
+
     double acceleration_bias(double accel) const;
     double engine_brake_vibration(double accel, double now) const;
 
     const State& state_;
     Clock& clock_;
+    std::uint64_t seen_epoch_ = 0;  // odd: the references may be half of a group write
     std::vector<Jolt> _active_jolts;
 };
 

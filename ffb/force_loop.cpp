@@ -5,34 +5,13 @@
 #include <ostream>
 
 #include "ffb/force_model.hpp"
-#include "ffb/self_test.hpp"
 #include "ffb/telemetry_effects.hpp"
 
 namespace ffb {
 
 bool ffb_start(FfbWorker& worker, std::ostream& out) {
-    Wheel& wheel = worker.wheel;
-    wheel.init();
-    if (!find_wheel(wheel)) {
-        out << "nenhum volante com force feedback encontrado" << std::endl;
-        if (worker.monitor) {
-            worker.monitor->wheel.store(WheelStatus::none);
-            worker.monitor->journal.add("Nenhum volante com force feedback encontrado");
-        }
-        return false;
-    }
-    if (worker.monitor) {
-        worker.monitor->wheel.store(WheelStatus::in_use);
-        worker.monitor->journal.add("Volante encontrado");
-    }
-    worker.effect_id = wheel.new_effect();
-    wheel.set_gain(60);
-    wheel.run_effect(worker.effect_id);
-    self_test(wheel, worker.effect_id, wheel.query(), worker.clock);
-    worker.last_pos = 0;
-    // Its reference values are those after the sweep.
-    worker.event_detector.emplace(worker.state, worker.clock);
-    return true;
+    worker.wheel.init();
+    return ffb_search(worker, out);
 }
 
 ForceTerms force_terms(State& state, Clock& clock, EventDetector& event_detector, int pos,
@@ -74,6 +53,19 @@ double compute_force(State& state, Clock& clock, EventDetector& event_detector, 
     return force_from_sum(force_sum(state, clock, event_detector, pos, velocity));
 }
 
+namespace {
+
+std::int16_t glided_level(FfbWorker& worker, double force, bool enabled) {
+    // The epoch is read after the force, so a tick that saw any value of a new connection or
+    // of a reset also sees the epoch move.
+    const std::int16_t level = worker.glide.level(
+        level_from_force(force), enabled, worker.state.connection_epoch.close_read(), worker.clock);
+    worker.state.glide_active.store(worker.glide.active());
+    return level;
+}
+
+}  // namespace
+
 void ffb_tick(FfbWorker& worker) {
     const int pos = worker.wheel.read_axis();
     const int velocity = pos - worker.last_pos;
@@ -82,8 +74,9 @@ void ffb_tick(FfbWorker& worker) {
     const ForceTerms terms =
         enabled ? force_terms(worker.state, worker.clock, *worker.event_detector, pos, velocity)
                 : ForceTerms{};
-    const std::int16_t level = level_from_force(enabled ? force_from_sum(terms.sum()) : 0.0);
-    worker.wheel.update_level(worker.effect_id, level);
+    const double force = enabled ? force_from_sum(terms.sum()) : 0.0;
+    const std::int16_t level = glided_level(worker, force, enabled);
+    worker.update_ok = worker.wheel.update_level(worker.effect_id, level);
     record_tick(worker, pos, velocity, enabled, terms, level);
 }
 
@@ -114,14 +107,14 @@ void record_tick(FfbWorker& worker, int pos, int velocity, bool enabled, const F
     });
 }
 
-void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out, Monitor* monitor) {
-    FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, monitor};
-    if (!ffb_start(worker, out))
-        return;
-    for (;;) {
-        ffb_tick(worker);
-        clock.sleep(0.008);
-    }
+void ffb_loop(State& state, Wheel& wheel, Clock& clock, std::ostream& out,
+              std::function<void(const std::string&)> notify, Monitor* monitor) {
+    FfbWorker worker{state, wheel, clock};
+    worker.notify = std::move(notify);
+    worker.monitor = monitor;
+    ffb_start(worker, out);
+    for (;;)
+        ffb_step(worker, out);
 }
 
 }  // namespace ffb

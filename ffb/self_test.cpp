@@ -16,14 +16,18 @@ void _ramp_to(Wheel& wheel, int effect_id, Clock& clock, DirectionType type, std
     }
 }
 
-void self_test(Wheel& wheel, int effect_id, unsigned haptic_caps, Clock& clock) {
-    const DirectionForm form = direction_form_for(haptic_caps);
-    // The second ramp turns the direction over and drops to its first level in one update.
-    _ramp_to(wheel, effect_id, clock, form.type, form.left, SELF_TEST_LEVEL);
-    clock.sleep(SELF_TEST_HOLD_S);
-    _ramp_to(wheel, effect_id, clock, form.type, form.right, SELF_TEST_LEVEL);
-    clock.sleep(SELF_TEST_HOLD_S);
-    wheel.update_direction(effect_id, DirectionType::cartesian, 1, 0);
+void self_test(Wheel& wheel, int effect_id, unsigned haptic_caps, Clock& clock,
+               DirectionType effect_type) {
+    const bool single_axis = effect_type == DirectionType::steering_axis;
+    const DirectionForm form = single_axis ? STEERING_AXIS_FORM : direction_form_for(haptic_caps);
+    // The second ramp turns the direction over and drops to its first level in one update. A
+    // single axis has no direction to turn over, so there the side goes into the level's sign.
+    for (const std::int32_t side : {form.left, form.right}) {
+        _ramp_to(wheel, effect_id, clock, form.type, single_axis ? 1 : side,
+                 single_axis ? side * SELF_TEST_LEVEL : SELF_TEST_LEVEL);
+        clock.sleep(SELF_TEST_HOLD_S);
+    }
+    wheel.update_direction(effect_id, effect_type, 1, 0);
 }
 
 }  // namespace ffb

@@ -22,6 +22,8 @@ struct DirectionForm {
 
 inline constexpr DirectionForm POLAR_FORM{DirectionType::polar, 27000, 9000};
 inline constexpr DirectionForm CARTESIAN_FORM{DirectionType::cartesian, -1, 1};
+// A wheel that took only the single-axis effect: the sides are the level's sign.
+inline constexpr DirectionForm STEERING_AXIS_FORM{DirectionType::steering_axis, -1, 1};
 
 // Polar angles would be preferred, but the haptic capability mask holds effect kinds and device
 // features, not direction forms, so nothing tells which wheels take them: every wheel gets the
@@ -34,7 +36,9 @@ void _ramp_to(Wheel& wheel, int effect_id, Clock& clock, DirectionType type, std
               int target_level);
 
 // Pushes the wheel to one side, then the other, and lets go, so the user sees which wheel the
-// program holds. Leaves the effect at cartesian (1, 0, 0) and level 0, still running.
-void self_test(Wheel& wheel, int effect_id, unsigned haptic_caps, Clock& clock);
+// program holds. Leaves the effect at (1, 0, 0) in `effect_type`, the type it was created with,
+// and level 0, still running.
+void self_test(Wheel& wheel, int effect_id, unsigned haptic_caps, Clock& clock,
+               DirectionType effect_type = DirectionType::cartesian);
 
 }  // namespace ffb

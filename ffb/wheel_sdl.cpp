@@ -7,13 +7,54 @@
 namespace ffb {
 
 static_assert(HAPTIC_CONSTANT == SDL_HAPTIC_CONSTANT);
+static_assert(HAPTIC_AUTOCENTER == SDL_HAPTIC_AUTOCENTER);
 
 namespace {
 
+Uint8 sdl_direction_type(DirectionType type) {
+    switch (type) {
+        case DirectionType::polar:
+            return SDL_HAPTIC_POLAR;
+        case DirectionType::steering_axis:
+            return SDL_HAPTIC_STEERING_AXIS;
+        case DirectionType::cartesian:
+            break;
+    }
+    return SDL_HAPTIC_CARTESIAN;
+}
+
+WheelIdentity identity_of(SDL_Joystick* joy) {
+    const char* name = SDL_JoystickName(joy);
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joy), guid, sizeof guid);
+    return {name ? name : "", guid};
+}
+
 class SdlWheel final : public Wheel {
   public:
-    void init() override { SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC); }
+    void init() override {
+        // SDL would otherwise take SIGINT and SIGTERM for a quit event that nothing reads, and
+        // the program would outlive a log-out; the program handles them itself.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC);
+    }
+    void update() override { SDL_JoystickUpdate(); }
     int joystick_count() override { return SDL_NumJoysticks(); }
+
+    std::optional<WheelIdentity> probe(int index) override {
+        SDL_Joystick* joy = SDL_JoystickOpen(index);
+        if (!joy)
+            return std::nullopt;
+        std::optional<WheelIdentity> identity;
+        if (SDL_Haptic* haptic = SDL_HapticOpenFromJoystick(joy)) {
+            if ((SDL_HapticQuery(haptic) & SDL_HAPTIC_CONSTANT) != 0)
+                identity = identity_of(joy);
+            SDL_HapticClose(haptic);
+        }
+        SDL_JoystickClose(joy);
+        return identity;
+    }
+
     bool open_joystick(int index) override {
         joy_ = SDL_JoystickOpen(index);
         return joy_ != nullptr;
@@ -31,11 +72,13 @@ class SdlWheel final : public Wheel {
         SDL_JoystickClose(joy_);
         joy_ = nullptr;
     }
+    bool attached() override { return SDL_JoystickGetAttached(joy_) == SDL_TRUE; }
+    void set_autocenter(int autocenter) override { SDL_HapticSetAutocenter(haptic_, autocenter); }
 
-    int new_effect() override {
+    int new_effect(DirectionType type) override {
         std::memset(&effect_, 0, sizeof effect_);
         effect_.type = SDL_HAPTIC_CONSTANT;
-        effect_.constant.direction.type = SDL_HAPTIC_CARTESIAN;
+        effect_.constant.direction.type = sdl_direction_type(type);
         effect_.constant.direction.dir[0] = 1;
         effect_.constant.length = SDL_HAPTIC_INFINITY;
         effect_.constant.level = 0;
@@ -50,14 +93,13 @@ class SdlWheel final : public Wheel {
         SDL_JoystickUpdate();
         return SDL_JoystickGetAxis(joy_, 0);
     }
-    void update_level(int effect_id, std::int16_t level) override {
+    bool update_level(int effect_id, std::int16_t level) override {
         effect_.constant.level = level;
-        SDL_HapticUpdateEffect(haptic_, effect_id, &effect_);
+        return SDL_HapticUpdateEffect(haptic_, effect_id, &effect_) >= 0;
     }
     void update_direction(int effect_id, DirectionType type, std::int32_t dir0,
                           std::int16_t level) override {
-        effect_.constant.direction.type =
-            type == DirectionType::polar ? SDL_HAPTIC_POLAR : SDL_HAPTIC_CARTESIAN;
+        effect_.constant.direction.type = sdl_direction_type(type);
         effect_.constant.direction.dir[0] = dir0;
         effect_.constant.level = level;
         SDL_HapticUpdateEffect(haptic_, effect_id, &effect_);

@@ -6,23 +6,28 @@
 
 namespace ffb {
 
-std::filesystem::path executable_dir() {
+std::filesystem::path executable_path() {
     // Wide all the way: the program may live in a folder such as C:\Users\João\Jogos\ffb.
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
             GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
         if (length == 0)
-            return std::filesystem::current_path();
+            return {};
         if (length < name.size()) {
             name.resize(length);
-            return std::filesystem::path(name).parent_path();
+            return name;
         }
         // Truncated: the longest path Windows allows is 32767 characters.
         if (name.size() > 32768)
-            return std::filesystem::current_path();
+            return {};
         name.resize(name.size() * 2);
     }
+}
+
+std::filesystem::path executable_dir() {
+    const std::filesystem::path exe = executable_path();
+    return exe.empty() ? std::filesystem::current_path() : exe.parent_path();
 }
 
 std::filesystem::path resource_dir() {

@@ -27,18 +27,17 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
 done
 
-# SDL2 for Windows is built from Debian's own source package, so apt needs a deb-src entry.
-# It mirrors the deb stanza of the main archive (same URIs, suites and key).
+# SDL2 for Windows is built from Debian's own source package, so apt needs deb-src entries:
+# scripts/deb-src.sh derives them from this machine's own deb entries (same URIs, suites and
+# key), wherever its archive is. The file is rewritten when they change, and goes when the
+# machine's own entries already bring the sources.
 deb_src=/etc/apt/sources.list.d/ffb_tray-deb-src.sources
+entries="$(bash "$(dirname "$0")/deb-src.sh")"
 need_update=0
-if [[ ! -e $deb_src ]]; then
-    cat >"$deb_src" <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+if [[ -z $entries ]]; then
+    rm -f "$deb_src"
+elif [[ ! -f $deb_src || "$(cat "$deb_src")" != "$entries" ]]; then
+    printf '%s\n' "$entries" >"$deb_src"
     need_update=1
 fi
 

@@ -9,11 +9,8 @@
 
 namespace ffb {
 
-// Where the force-feedback worker stands with its wheel, as far as this program knows.
-enum class WheelStatus { searching, in_use, none };
-
 // What the program records about itself for the dashboard's force view: every tick, the
-// telemetry bodies received, the wheel's status and a journal of notable events. Shared by
+// telemetry bodies received and a journal of notable events. Shared by
 // every thread; made once at start.
 struct Monitor {
     explicit Monitor(Clock& clock_) : clock(clock_), journal(clock_) {}
@@ -23,7 +20,6 @@ struct Monitor {
     Clock& clock;
     ForceRecord forces;
     std::atomic<std::uint64_t> telemetry_bodies{0};  // counted by the telemetry worker
-    std::atomic<WheelStatus> wheel{WheelStatus::searching};
     Journal journal;
 };
 

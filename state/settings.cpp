@@ -1,10 +1,9 @@
 #include "state/settings.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 
+#include "host/regular_file.hpp"
 #include "state/file_replace.hpp"
 #include "state/json_writer.hpp"
 #include "state/percentage.hpp"
@@ -17,6 +16,9 @@ Json config_snapshot(const State& state) {
         snapshot[std::string(key.name)] = (state.*key.cell).value();
     for (const SliderKey& key : SLIDER_KEYS)
         snapshot[std::string(key.name)] = (state.*key.cell).load();
+    // After the 18, and only while a choice is made, so a file without one stays as it was.
+    if (const std::optional<WheelIdentity> wheel = state.wheel.load())
+        snapshot["wheel"] = wheel_identity_json(*wheel);
     return snapshot;
 }
 
@@ -40,25 +42,25 @@ void apply_config(State& state, const Json& document) {
             (state.*key.cell).store(*pct);
     }
     recompute_coefficients(state);
+    if (const auto member = document.find("wheel"); member != document.end())
+        state.wheel.store(wheel_choice_from_json(*member));
 }
 
 void load_config(State& state, const std::filesystem::path& config_path) {
-    std::ifstream file(config_path, std::ios::binary);
-    if (!file)
-        return;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
+    // A folder, a pipe or a device in the file's place counts as no file.
+    const std::optional<std::string> text = read_regular_file(config_path, MAX_SETTINGS_SIZE);
+    if (!text)
         return;
     // nlohmann would skip a byte-order mark; the file is read as plain text, where one is a
     // fault before the opening brace.
-    if (text.starts_with("\xEF\xBB\xBF"))
+    if (text->starts_with("\xEF\xBB\xBF"))
         return;
     bool too_deep = false;
     const auto within_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
         too_deep = too_deep || depth > MAX_SETTINGS_DEPTH;
         return !too_deep;  // nothing more is kept once the document is refused
     };
-    const Json document = Json::parse(text, within_depth, /*allow_exceptions=*/false);
+    const Json document = Json::parse(*text, within_depth, /*allow_exceptions=*/false);
     if (too_deep || document.is_discarded())
         return;
     apply_config(state, document);

@@ -22,7 +22,8 @@ inline constexpr auto CONFIG_KEYS = [] {
     return keys;
 }();
 
-// The persisted keys' current values, in CONFIG_KEYS order.
+// The persisted keys' current values, in CONFIG_KEYS order, then `wheel` while a wheel is
+// chosen.
 Json config_snapshot(const State& state);
 
 // The bytes of config.json for a snapshot: indented by 2, ASCII only, no line end after the
@@ -30,7 +31,8 @@ Json config_snapshot(const State& state);
 std::string config_file_text(const Json& snapshot, std::string_view line_end);
 
 // Takes the members of a parsed settings document into `state`: switches as they stand,
-// percentages through the shared conversion, then recomputes the coefficients. Members that
+// percentages through the shared conversion, then recomputes the coefficients, then the wheel
+// choice, which is dropped when it is not a valid one. Members that
 // are missing, unknown (`enabled` among them) or whose percentage does not convert change
 // nothing; a document that is not an object changes nothing.
 void apply_config(State& state, const Json& document);
@@ -40,14 +42,18 @@ void apply_config(State& state, const Json& document);
 // indents by depth: a file nested a hundred thousand deep would overflow the stack there.
 inline constexpr int MAX_SETTINGS_DEPTH = 32;
 
-// Reads config.json once at start. No file, an unreadable one, a byte-order mark, nesting
-// deeper than MAX_SETTINGS_DEPTH or any JSON fault leaves `state` as it is.
+// Largest config.json that is read; the file the program writes is under 1 KiB.
+inline constexpr std::size_t MAX_SETTINGS_SIZE = 1024 * 1024;
+
+// Reads config.json once at start. No file, one that is not a regular file or is larger than
+// MAX_SETTINGS_SIZE, an unreadable one, a byte-order mark, nesting deeper than
+// MAX_SETTINGS_DEPTH or any JSON fault leaves `state` as it is.
 void load_config(State& state, const std::filesystem::path& config_path);
 
-// Rewrites config.json whole from `state`. The new text goes to a temporary file beside it
-// that then takes the old file's place in one step, so a failed or concurrent save never
-// leaves a torn file; saves from several threads are serialised. Returns whether the file was
-// written; the change holds in memory either way.
+// Rewrites config.json whole from `state`. The new text goes to a new temporary file beside it
+// that then takes the old file's place in one step, keeping its permissions, so a failed or
+// concurrent save never leaves a torn file; saves from several threads are serialised.
+// Returns whether the file was written; the change holds in memory either way.
 bool save_config(const State& state, const std::filesystem::path& config_path);
 
 }  // namespace ffb

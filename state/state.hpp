@@ -10,8 +10,10 @@
 #include <string_view>
 #include <variant>
 
+#include "state/connection_epoch.hpp"
 #include "state/shared.hpp"
 #include "state/switch_value.hpp"
+#include "state/wheel_choice.hpp"
 
 // The key registry. Every key that a key table lists is declared once, on one line below: the
 // record's member (named as the key), its default, and the columns its family needs.
@@ -163,6 +165,17 @@ struct State {
     Shared<double> K;
     Shared<double> MIN_FORCE;
     Shared<double> K_VEL;
+
+    // Bookkeeping beside the keys, in no output and no settings file.
+    // Moved on by the telemetry worker around a reset and the first body of a connection.
+    ConnectionEpoch connection_epoch;
+    // The force-feedback worker is easing the level toward the computed force.
+    Shared<bool> glide_active{false};
+
+    // The wheel the player chose on the dashboard (config.json's `wheel`); none means the first.
+    Shared<std::optional<WheelIdentity>> wheel;
+    // Written by the force-feedback worker alone.
+    Shared<WheelReport> wheel_state;
 };
 
 // One live value's cell in the record, and a constant of its type (a text as a view).

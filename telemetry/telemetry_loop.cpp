@@ -1,6 +1,7 @@
 #include "telemetry/telemetry_loop.hpp"
 
 #include <memory>
+#include <optional>
 
 #include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
@@ -33,6 +34,8 @@ void tell_monitor(const State& state, Monitor& monitor, std::uint64_t bodies, bo
 }  // namespace
 
 void reset_telemetry(State& state) {
+    // The vehicle did not stop, the game went away: not a driving event.
+    const NewConnectionValues group(state.connection_epoch);
     for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
         entry.reset(state);
     state.stuck_since.store(std::nullopt);
@@ -48,12 +51,21 @@ void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock, 
         TelemetryStream stream;
         HeaderFields header_fields;
         std::string vehicle_told;
+        bool body_written = false;
         const auto bytes = std::make_unique<char[]>(TELEMETRY_READ_SIZE);
         while (const auto count = endpoint.read(bytes.get(), TELEMETRY_READ_SIZE)) {
             const std::size_t dropped = stream.dropped();
             std::uint64_t bodies = 0;
             for (const std::string& message : stream.receive({bytes.get(), *count})) {
-                bodies += message.starts_with(BODY_MARKER) ? 1 : 0;
+                const bool body = message.starts_with(BODY_MARKER);
+                bodies += body ? 1 : 0;
+                // The first body brings a vehicle already running, in gear, with its
+                // implements: a new start, not a change of the one before.
+                std::optional<NewConnectionValues> first_body;
+                if (!body_written && header_fields && body) {
+                    body_written = true;
+                    first_body.emplace(state.connection_epoch);
+                }
                 header_fields = apply_telemetry_message(state, message, std::move(header_fields));
             }
             if (monitor)

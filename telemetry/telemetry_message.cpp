@@ -25,7 +25,7 @@ void store(Shared<bool>& cell, LiveKind, std::string_view value) {
 }
 
 void store(Shared<std::string>& cell, LiveKind, std::string_view value) {
-    cell.store(std::string(value));
+    cell.store(std::string(text_from_value(value)));
 }
 
 // Splits at every §, empty parts included.

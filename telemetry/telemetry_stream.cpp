@@ -4,9 +4,50 @@
 
 namespace ffb {
 
-std::string decode_utf8_dropping_invalid(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
+namespace {
+
+// The character whose first byte, not ASCII, is `bytes[i]`: `length` is how long it must be (0
+// for a byte that never starts one), `valid` how many of its bytes, the first included, are
+// present and valid.
+struct Sequence {
+    std::size_t length;
+    std::size_t valid;
+};
+
+Sequence scan_sequence(std::string_view bytes, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    // Length of the sequence and the range of its second byte, which excludes overlong forms,
+    // surrogates and code points beyond U+10FFFF.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {0, 1};
+    }
+    std::size_t next = i + 1;
+    for (; next < i + length && next < bytes.size(); ++next) {
+        const auto byte = static_cast<unsigned char>(bytes[next]);
+        if (byte < low || byte > high)
+            break;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {length, next - i};
+}
+
+}  // namespace
+
+std::size_t decode_utf8_dropping_invalid(std::string_view bytes, std::string& text) {
     // Valid text is copied a whole span at a time, up to the next byte that is dropped.
     std::size_t span = 0;
     std::size_t i = 0;
@@ -16,42 +57,28 @@ std::string decode_utf8_dropping_invalid(std::string_view bytes) {
             ++i;
             continue;
         }
-        // Length of the sequence and the range of its second byte, which excludes overlong
-        // forms, surrogates and code points beyond U+10FFFF.
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        std::size_t next = i + 1;
-        for (; next < i + length && next < bytes.size(); ++next) {
-            const auto byte = static_cast<unsigned char>(bytes[next]);
-            if (byte < low || byte > high)
-                break;
-            low = 0x80;
-            high = 0xBF;
-        }
-        if (length != 0 && next == i + length) {
-            i = next;
+        // The separators § and ¶ are two-byte characters: their common case stays inline.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
             continue;
         }
-        // An invalid lead byte, or an incomplete sequence, is dropped whole; the byte that
-        // broke the sequence may start the next.
+        const Sequence sequence = scan_sequence(bytes, i);
+        if (sequence.valid == sequence.length) {
+            i += sequence.length;
+            continue;
+        }
         text.append(bytes.substr(span, i - span));
-        i = next;
+        // Cut off by the end of the bytes rather than broken: the rest may still come.
+        if (sequence.length != 0 && i + sequence.valid == bytes.size())
+            return sequence.valid;
+        // An invalid lead byte, or a broken sequence, is dropped whole; the byte that broke the
+        // sequence may start the next.
+        i += sequence.valid;
         span = i;
     }
     text.append(bytes.substr(span));
-    return text;
+    return 0;
 }
 
 std::vector<std::string> cut_messages(std::string& buffer, std::size_t already_cut) {
@@ -82,13 +109,34 @@ std::vector<std::string> cut_messages(std::string& buffer, std::size_t already_c
 
 std::vector<std::string> TelemetryStream::receive(std::string_view bytes) {
     const std::size_t held = buffer_.size();
-    buffer_ += decode_utf8_dropping_invalid(bytes);
+    if (!incomplete_.empty())
+        bytes = finish_character(bytes);
+    if (!bytes.empty()) {
+        const std::size_t left = decode_utf8_dropping_invalid(bytes, buffer_);
+        incomplete_.assign(bytes.substr(bytes.size() - left));
+    }
     std::vector<std::string> messages = cut_messages(buffer_, held);
     if (buffer_.size() > TELEMETRY_BUFFER_LIMIT) {
         buffer_.clear();
         ++dropped_;
     }
     return messages;
+}
+
+std::string_view TelemetryStream::finish_character(std::string_view bytes) {
+    const std::size_t had = incomplete_.size();
+    incomplete_.append(bytes.substr(0, 4 - had));  // no character is longer
+    const Sequence sequence = scan_sequence(incomplete_, 0);
+    if (sequence.valid == sequence.length) {
+        buffer_.append(incomplete_, 0, sequence.length);
+    } else if (sequence.valid == incomplete_.size()) {
+        return {};  // still incomplete: this read was shorter than the rest of the character
+    }
+    // Complete, or broken and dropped as it would be within one read; either way what the
+    // character took of this read is used up.
+    bytes.remove_prefix(sequence.valid - had);
+    incomplete_.clear();
+    return bytes;
 }
 
 }  // namespace ffb

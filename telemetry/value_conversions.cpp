@@ -120,4 +120,15 @@ bool boolean_from_text(std::string_view text) {
     return text == "1";
 }
 
+std::string_view text_from_value(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // Every byte but a continuation byte (10xxxxxx) begins a character.
+        const bool begins = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (begins && ++characters > MAX_TELEMETRY_TEXT)
+            return text.substr(0, at);
+    }
+    return text;
+}
+
 }  // namespace ffb

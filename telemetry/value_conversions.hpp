@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -20,5 +21,12 @@ std::optional<std::int64_t> integer_from_text(std::string_view text);
 
 // True exactly for the text "1".
 bool boolean_from_text(std::string_view text);
+
+// Most characters (code points) of a telemetry text that are kept: a name a player reads is
+// far shorter, and every /state reply carries the texts, escaped up to twelve bytes apiece.
+inline constexpr std::size_t MAX_TELEMETRY_TEXT = 1024;
+
+// The UTF-8 text cut after MAX_TELEMETRY_TEXT characters, never inside one.
+std::string_view text_from_value(std::string_view text);
 
 }  // namespace ffb

@@ -8,33 +8,10 @@ import select
 import subprocess
 import time
 
+import blackbox
+
 TRAY_WIDTH = 200
 TRAY_HEIGHT = 32
-
-
-class Screenshot:
-    def __init__(self, ppm):
-        # Binary PPM: "P6", width, height, maximum value, one whitespace byte, then RGB bytes.
-        fields = ppm.split(maxsplit=4)
-        assert fields[0] == b"P6" and fields[3] == b"255", fields[:4]
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = fields[4][-self.width * self.height * 3:]
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
-    def find(self, color, box=None, tolerance=2):
-        """Every (x, y) in box (left, top, right, bottom; right and bottom excluded) whose colour
-        is within tolerance of color in each channel."""
-        left, top, right, bottom = box or (0, 0, self.width, self.height)
-        found = []
-        for y in range(top, bottom):
-            for x in range(left, right):
-                p = self.pixel(x, y)
-                if all(abs(p[c] - color[c]) <= tolerance for c in range(3)):
-                    found.append((x, y))
-        return found
 
 
 class Desktop:
@@ -94,42 +71,21 @@ class Desktop:
         return (self.width - TRAY_WIDTH, 0, self.width, TRAY_HEIGHT)
 
     def xdotool(self, *args):
-        done = subprocess.run(["xdotool", *map(str, args)], env=self.env(), capture_output=True,
-                              text=True, timeout=10)
-        return done.stdout
+        return blackbox.xdotool(self.display, *args)
 
     def windows(self, window_class):
         """Visible windows of the X class, as dicts of name, x, y, width and height."""
-        found = []
-        for window in self.xdotool("search", "--onlyvisible", "--class", window_class).split():
-            found.append({"name": self.xdotool("getwindowname", window).strip()})
-            for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
-                key, _, value = line.partition("=")
-                if key in ("X", "Y", "WIDTH", "HEIGHT"):
-                    found[-1][key.lower()] = int(value)
-        return [w for w in found if len(w) == 5]
+        return blackbox.windows(self.display, "--class", window_class)
 
     def screenshot(self, keep_as=None):
-        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
-                             capture_output=True, check=True, timeout=10).stdout
-        if keep_as:
-            with open(keep_as, "wb") as f:
-                f.write(ppm)
-        return Screenshot(ppm)
+        return blackbox.screenshot(self.display, keep_as)
 
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", x, y, "click", button)
+        blackbox.click(self.display, x, y, button)
 
     @staticmethod
     def wait_for(condition, what, timeout=10):
-        deadline = time.monotonic() + timeout
-        while True:
-            result = condition()
-            if result:
-                return result
-            if time.monotonic() > deadline:
-                raise AssertionError(f"gave up waiting for {what}")
-            time.sleep(0.1)
+        return blackbox.wait_for(condition, what, timeout, interval=0.1)
 
     def close(self):
         for process in reversed(self._processes):

@@ -1,7 +1,8 @@
 // The wheel of the test build ffb_tray_test_wheel: one force-feedback wheel whose axis
 // position is read from the file named by FFB_TEST_WHEEL_AXIS (a decimal integer; until it
-// holds one, the wheel rests at 0) and which appends every update of its effect to the file
-// named by FFB_TEST_WHEEL_LOG, one line each: "cartesian|polar DIRECTION LEVEL".
+// holds one, the wheel rests at 0; the word "absent" unplugs it until a number comes back) and
+// which appends every update of its effect to the file named by FFB_TEST_WHEEL_LOG, one line
+// each: "cartesian|polar|steering DIRECTION LEVEL".
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,8 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+const WheelIdentity RECORDING_WHEEL{"Volante de teste", "03000000746500007777000000000000"};
+
 class RecordingWheel final : public Wheel {
   public:
     RecordingWheel()
@@ -27,26 +30,35 @@ class RecordingWheel final : public Wheel {
           log_(environment("FFB_TEST_WHEEL_LOG"), std::ios::app) {}
 
     void init() override {}
-    int joystick_count() override { return 1; }
-    bool open_joystick(int /*index*/) override { return true; }
+    void update() override { read_file(); }
+    int joystick_count() override { return present_ ? 1 : 0; }
+    std::optional<WheelIdentity> probe(int /*index*/) override {
+        return present_ ? std::optional(RECORDING_WHEEL) : std::nullopt;
+    }
+    bool open_joystick(int /*index*/) override { return present_; }
     bool open_haptic() override { return true; }
     unsigned query() override { return HAPTIC_CONSTANT; }
     void close_haptic() override {}
     void close_joystick() override {}
+    bool attached() override { return present_; }
+    void set_autocenter(int /*autocenter*/) override {}
 
-    int new_effect() override { return 0; }
+    int new_effect(DirectionType type) override {
+        type_ = type;
+        dir0_ = 1;
+        return 0;
+    }
     void set_gain(int /*gain*/) override {}
     void run_effect(int /*effect_id*/) override {}
 
     std::int16_t read_axis() override {
-        std::ifstream file(axis_path_);
-        int position = 0;
-        // A file caught half written keeps the last position.
-        if (file >> position && position >= -32768 && position <= 32767)
-            position_ = static_cast<std::int16_t>(position);
+        read_file();
         return position_;
     }
-    void update_level(int /*effect_id*/, std::int16_t level) override { write(level); }
+    bool update_level(int /*effect_id*/, std::int16_t level) override {
+        write(level);
+        return true;
+    }
     void update_direction(int /*effect_id*/, DirectionType type, std::int32_t dir0,
                           std::int16_t level) override {
         type_ = type;
@@ -55,14 +67,35 @@ class RecordingWheel final : public Wheel {
     }
 
   private:
+    // A file caught half written keeps the last position and presence.
+    void read_file() {
+        std::ifstream file(axis_path_);
+        std::string word;
+        if (!(file >> word))
+            return;
+        if (word == "absent") {
+            present_ = false;
+            return;
+        }
+        try {
+            const int position = std::stoi(word);
+            if (position >= -32768 && position <= 32767) {
+                position_ = static_cast<std::int16_t>(position);
+                present_ = true;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+
     void write(std::int16_t level) {
-        log_ << (type_ == DirectionType::polar ? "polar " : "cartesian ") << dir0_ << ' ' << level
-             << std::endl;
+        static constexpr const char* NAMES[] = {"polar ", "cartesian ", "steering "};
+        log_ << NAMES[static_cast<int>(type_)] << dir0_ << ' ' << level << std::endl;
     }
 
     std::string axis_path_;
     std::ofstream log_;
     std::int16_t position_ = 0;
+    bool present_ = true;
     DirectionType type_ = DirectionType::cartesian;
     std::int32_t dir0_ = 1;
 };

@@ -7,19 +7,10 @@ import time
 import unittest
 from pathlib import Path
 
+from blackbox import wait_for
 from program import Program
 
 SENDER = Path(os.environ["FFB_TELEMETRY_SEND"])
-
-
-def wait_for(condition, timeout=10):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.01)
-    return None
 
 
 def try_connect(path):
@@ -58,8 +49,8 @@ class TelemetrySocket(unittest.TestCase):
         self.program.close()
 
     def connect(self):
-        client = wait_for(lambda: try_connect(self.socket_path))
-        self.assertIsNotNone(client, "the program never served its telemetry socket")
+        client = wait_for(lambda: try_connect(self.socket_path), "the telemetry socket",
+                          interval=0.01)
         self.clients.append(client)
         return client
 
@@ -71,15 +62,15 @@ class TelemetrySocket(unittest.TestCase):
         client = self.connect()
         client.sendall("HEADER§Speed§GearBODY§3§1BODY§4§2".encode())
         # The listening socket is closed once the client is accepted.
-        self.assertTrue(wait_for(lambda: is_refused(self.socket_path), timeout=5))
+        wait_for(lambda: is_refused(self.socket_path), "the socket to refuse", timeout=5,
+                 interval=0.01)
         refused = self.send_tool(stdin="HEADER§Speed".encode())
         self.assertNotEqual(refused.returncode, 0)
         self.assertIn(str(self.socket_path), refused.stderr.decode())
 
         client.close()
         left = time.monotonic()
-        again = wait_for(lambda: try_connect(self.socket_path))
-        self.assertIsNotNone(again)
+        again = wait_for(lambda: try_connect(self.socket_path), "a new socket", interval=0.01)
         self.clients.append(again)
         pause = time.monotonic() - left
         self.assertGreaterEqual(pause, 0.8)
@@ -101,7 +92,7 @@ class TelemetrySocket(unittest.TestCase):
         stream = self.program.folder / "drive.txt"
         stream.write_text("HEADER§Speed§Gear\nBODY§12.5§2\nBODY§13§2\nBODY§14§3\n",
                           encoding="utf-8")
-        wait_for(self.socket_path.exists)
+        wait_for(self.socket_path.exists, "the telemetry socket", interval=0.01)
         done = self.send_tool("--rate", "50", str(stream))
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stderr, b"")

@@ -3,11 +3,12 @@ click its items."""
 
 import http.client
 import json
+import signal
 import subprocess
 import unittest
 
 from desktop import Desktop
-from program import Program
+from program import NO_WHEEL_LINE, Program
 
 GREEN = (57, 255, 106)
 GREY = (136, 136, 136)
@@ -91,11 +92,24 @@ class TrayOnADesktop(unittest.TestCase):
         self.assertIs(saved["use_speed"], False)
         self.assertIs(saved["use_rpm_vib"], True)
 
+    def icon_left_the_tray(self):
+        return not self.desktop.screenshot().find(GREEN, self.desktop.tray_box())
+
     def test_sair_ends_the_program_with_status_zero(self):
         self.click_last_item(self.open_menu())
         self.assertEqual(self.program.process.wait(timeout=10), 0)
-        self.desktop.wait_for(lambda: not self.desktop.screenshot().find(
-            GREEN, self.desktop.tray_box()), "the icon to leave the tray")
+        self.desktop.wait_for(self.icon_left_the_tray, "the icon to leave the tray")
+
+    def test_sigterm_as_at_log_out_ends_the_program_as_sair_does(self):
+        # The force worker prints this after SDL_Init, which would take SIGTERM for itself.
+        self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+        self.desktop.wait_for(self.icon_left_the_tray, "the icon to leave the tray")
+
+    def test_sigint_ends_the_program_with_status_zero(self):
+        self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
+        self.assertEqual(self.program.stop(signal.SIGINT), 0)
+        self.desktop.wait_for(self.icon_left_the_tray, "the icon to leave the tray")
 
     def test_a_second_copy_shows_the_warning_box_and_exits_one_after_a_keystroke(self):
         second = subprocess.Popen([str(self.program.exe)], cwd="/", env=self.program.env(),

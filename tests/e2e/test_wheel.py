@@ -11,6 +11,8 @@ import unittest
 import urllib.request
 from pathlib import Path
 
+import blackbox
+from drive import POSITION, STATE, expected_level, stream
 from program import Program
 
 BINARY = Path(os.environ["FFB_TRAY_TEST_WHEEL"])
@@ -19,33 +21,6 @@ DASHBOARD = "http://127.0.0.1:8787"
 SWEEP = ([("cartesian", -1, 550 * step) for step in range(1, 21)]
          + [("cartesian", 1, 550 * step) for step in range(1, 21)]
          + [("cartesian", 1, 0)])
-
-# A tractor on the road at a steady 25, engine running but reading 0 RPM, no slip, a light
-# load and a gentle climb: every vibration is off, so the level does not follow the clock.
-STATE = {"Speed": "25", "RPM": "0", "IsEngineStarted": "1", "Gear": "2", "Mass": "10",
-         "TotalMass": "12", "Pitch": "7.5", "WheelSlip": "0", "IsOnField": "0",
-         "VehicleName": "Fendt 942"}
-POSITION = 16384
-
-
-def expected_level(peso_pct, pos=POSITION):
-    """The level of the state above, worked through the force formulas step by step."""
-    t = peso_pct / 100.0
-    K = 0.015 + t * (0.28 - 0.015)
-    MIN_FORCE = 0.05 + t * (0.2 - 0.05)
-    ramp_progress = min(1.0, (abs(pos) - 150) / 300)
-    magnitude = (0.075 + MIN_FORCE) * ramp_progress + K * abs(pos / 32768.0)
-    magnitude *= 1.0 + min(25 / 50.0, 1.0) * 0.6  # speed
-    magnitude *= 0.75  # road lightness: off the field
-    magnitude *= max(0.1, 1.0 + max(-1.0, min(1.0, 7.5 / 15.0)) * 0.5)  # pitch, no tipping
-    return int(magnitude * 32767)  # the wheel stands still: no damper
-
-
-def stream(values):
-    """One header and the body twice: a body takes effect when the next marker arrives."""
-    names = "§".join(values)
-    body = "BODY§" + "§".join(values.values())
-    return ("HEADER§" + names + body + body).encode()
 
 
 def http(path, body=None):
@@ -56,17 +31,9 @@ def http(path, body=None):
         return json.loads(reply.read())
 
 
-def wait_for(condition, timeout=15):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            result = condition()
-        except OSError:
-            result = None
-        if result:
-            return result
-        time.sleep(0.05)
-    return None
+def wait_for(condition, what="the condition", timeout=15):
+    """As blackbox.wait_for, with the dashboard's refusals before it listens counted as no."""
+    return blackbox.wait_for(condition, what, timeout=timeout, ignore=(OSError,))
 
 
 class ProgramWithAWheel(unittest.TestCase):
@@ -84,12 +51,15 @@ class ProgramWithAWheel(unittest.TestCase):
             self.sender.wait()
         self.program.close()
 
-    def updates(self):
+    def updates(self, complete=False):
+        """The updates logged so far; the last line may be half written unless `complete`."""
         if not self.log.exists():
             return []
         lines = self.log.read_text().splitlines()
+        if not complete:
+            lines = lines[:-1]
         return [(kind, int(direction), int(level))
-                for kind, direction, level in (line.split() for line in lines[:-1])]
+                for kind, direction, level in (line.split() for line in lines)]
 
     def set_position(self, pos):
         written = self.axis.with_suffix(".new")
@@ -98,15 +68,20 @@ class ProgramWithAWheel(unittest.TestCase):
 
     def settles_at(self, level):
         """Whether the last second of ticks all gave `level`."""
+        return self.settled() == level
+
+    def settled(self):
+        """The level of the last second of ticks when they all gave the same one, else None."""
         last = self.updates()[len(SWEEP):][-125:]
-        return len(last) == 125 and all(update == ("cartesian", 1, level) for update in last)
+        if len(last) == 125 and all(update == last[0] for update in last):
+            return last[0][2]
+        return None
 
     def test_from_socket_to_level(self):
         self.program.start()
 
         # The sweep shows the user the wheel, then the ticks hold it at rest.
-        self.assertTrue(wait_for(lambda: len(self.updates()) > len(SWEEP) + 125),
-                        "the wheel never received its ticks")
+        wait_for(lambda: len(self.updates()) > len(SWEEP) + 125, "the wheel's ticks")
         self.assertEqual(self.updates()[:len(SWEEP)], SWEEP)
         self.assertTrue(self.settles_at(0))
 
@@ -115,8 +90,7 @@ class ProgramWithAWheel(unittest.TestCase):
         self.sender.stdin.write(stream(STATE))
         self.sender.stdin.flush()
         state = wait_for(lambda: (lambda s: s if s["game_connected"] and s["speed"] == 25.0
-                                  else None)(http("/state")))
-        self.assertIsNotNone(state, "the telemetry never reached the dashboard")
+                                  else None)(http("/state")), "the telemetry in the dashboard")
         self.assertEqual((state["gear"], state["pitch"], state["total_mass"], state["rpm"],
                           state["is_on_field"], state["vehicle_name"]),
                          (2, 7.5, 12.0, 0.0, False, "Fendt 942"))
@@ -124,8 +98,7 @@ class ProgramWithAWheel(unittest.TestCase):
         self.set_position(POSITION)
         level = expected_level(15)
         self.assertEqual(level, 6983)
-        self.assertTrue(wait_for(lambda: self.settles_at(level)),
-                        f"the level never settled at {level}: {self.updates()[-5:]}")
+        wait_for(lambda: self.settles_at(level), f"the level to settle at {level}")
 
         # A heavier setting from the dashboard reaches the file and the wheel.
         config = http("/set_slider", {"key": "peso_pct", "value": 50})
@@ -136,11 +109,73 @@ class ProgramWithAWheel(unittest.TestCase):
                          (50, 86, True))
         self.assertEqual(http("/config")["peso_pct"], 50)
         heavier = expected_level(50)
-        self.assertTrue(wait_for(lambda: self.settles_at(heavier)),
-                        f"the level never settled at {heavier}: {self.updates()[-5:]}")
+        wait_for(lambda: self.settles_at(heavier), f"the level to settle at {heavier}")
 
         self.sender.stdin.close()
         self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+        self.assertEqual(self.program.process.stdout.read(), "")
+
+    def test_no_jolt_or_snap_when_the_game_comes_and_goes(self):
+        """A drive that connects in gear with the engine running and two implements, and
+        disconnects at speed: the spring's weight steps up twice (speed, then the parked,
+        engine-off weight), and the wheel sees it rise in small steps, with no jolt between."""
+        self.set_position(POSITION)
+        self.program.start()
+        at_rest = wait_for(self.settled)
+        self.assertIsNotNone(at_rest, "the wheel never came to rest before the game")
+        start = len(self.updates())
+
+        self.sender = subprocess.Popen([str(SENDER)], stdin=subprocess.PIPE,
+                                       env=self.program.env(), stderr=subprocess.PIPE)
+        self.sender.stdin.write(stream(dict(STATE, AttachedImplementsCount="2")))
+        self.sender.stdin.flush()
+        driving = expected_level(15)
+        self.assertTrue(wait_for(lambda: self.settles_at(driving)),
+                        f"the level never settled at {driving}: {self.updates()[-5:]}")
+        self.sender.stdin.close()
+        self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())
+        parked = wait_for(lambda: (lambda level: level if level not in (None, driving)
+                                   else None)(self.settled()))
+        self.assertIsNotNone(parked, "the level never settled after the game went away")
+
+        levels = [level for _, _, level in self.updates()[start - 1:]]
+        self.assertTrue(at_rest < driving < parked, (at_rest, driving, parked))
+        steps = [after - before for before, after in zip(levels, levels[1:])]
+        # A jolt would swing the level back; a snap would step it more than the glide's step.
+        self.assertEqual([step for step in steps if not 0 <= step <= 0.016 * 32767], [])
+        self.assertIn(driving, levels)
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
+    def test_a_wheel_switched_on_late_then_pulled_and_plugged_back(self):
+        self.set_position("absent")
+        self.program.start()
+        self.assertEqual(self.program.read_line(), "nenhum volante com force feedback encontrado\n")
+        self.assertTrue(wait_for(lambda: http("/wheels")["status"] == "searching"))
+        self.assertEqual(self.updates(), [])
+
+        time.sleep(3)
+        self.set_position(0)
+        # Taken at the next search, then swept as at a start, then held by the ticks.
+        self.assertTrue(wait_for(lambda: len(self.updates()) > len(SWEEP) + 20, timeout=10),
+                        "the wheel was never taken")
+        self.assertEqual(self.updates()[:len(SWEEP) + 1], SWEEP + [("cartesian", 1, 0)])
+        wheels = http("/wheels")
+        self.assertEqual((wheels["status"], wheels["current"]["name"], len(wheels["wheels"])),
+                         ("in_use", "Volante de teste", 1))
+
+        self.set_position("absent")
+        self.assertEqual(self.program.read_line(), "volante desconectado\n")
+        # Every line is whole by now: the program writes each one before it lets the wheel go.
+        at_loss = len(self.updates(complete=True))
+        self.assertTrue(wait_for(lambda: http("/wheels")["status"] == "lost"))
+
+        self.set_position(0)
+        self.assertTrue(wait_for(lambda: len(self.updates()) > at_loss + len(SWEEP) + 20,
+                                 timeout=10), "the wheel was never taken again")
+        self.assertEqual(self.updates()[at_loss:at_loss + len(SWEEP) + 1],
+                         SWEEP + [("cartesian", 1, 0)])
+        self.assertEqual(http("/wheels")["status"], "in_use")
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
         self.assertEqual(self.program.process.stdout.read(), "")
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <boost/beast/core/buffers_range.hpp>
@@ -86,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {.state = &state,
          .read_page = [&folder] { return ffb::read_page_file(folder / "dashboard.html"); },
          .save_config = [&state, &config_path] { ffb::save_config(state, config_path); },
-         .on_enabled_changed = [&flips](bool) { ++flips; }},
+         .on_enabled_changed = [&flips](bool) { ++flips; },
+         .autostart_enabled = {},
+         .set_autostart = {}},
         ffb::DASHBOARD_PORT);
 
     http::request_parser<http::string_body> parser;
@@ -100,7 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         used += parser.put(boost::asio::buffer(data + used, size - used), error);
     if (error || !parser.is_header_done())
         return 0;
-    ffb::Request request = ffb::request_from_head(parser.get(), parser.content_length());
+    std::optional<ffb::Request> head =
+        ffb::request_from_head(parser.get(), parser.content_length());
+    if (!head)
+        return 0;
+    ffb::Request request = *std::move(head);
     if (const auto refusal = handler.refuse(request)) {
         check_reply(*refusal);
         return 0;

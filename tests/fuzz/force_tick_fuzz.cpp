@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <sstream>
 
-#include "fakes/fake_clock.hpp"
-#include "fakes/fake_wheel.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/force_model.hpp"
 #include "fuzz_check.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_wheel.hpp"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // Arbitrary contents of config.json, loaded at start, then saved and loaded again.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,16 +8,14 @@
 
 #include "fuzz_check.hpp"
 #include "state/settings.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
-std::filesystem::path scratch_folder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ffb_fuzz_XXXXXX").string();
-        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+// One folder for the whole run; removed when the run ends.
+const std::filesystem::path& scratch_folder() {
+    static const ffb::testing::TempFolder folder("ffb_fuzz_");
+    return folder.path();
 }
 
 void check_consistent(const ffb::State& state) {

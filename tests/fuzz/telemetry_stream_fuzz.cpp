@@ -33,15 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ffb::State state;
     ffb::TelemetryStream stream;
     ffb::HeaderFields header_fields;
-    std::string decoded;  // every read decoded on its own, as the stream sees them
-    std::string cut;      // every message handed out, in order
+    std::string cut;  // every message handed out, in order
     bool first = true;
     for (std::size_t at = 0; at < bytes.size(); at += read_size) {
         const std::string_view read = bytes.substr(at, read_size);
-        const std::string text = ffb::decode_utf8_dropping_invalid(read);
         // Valid UTF-8 decodes to itself.
-        FUZZ_CHECK(ffb::decode_utf8_dropping_invalid(text) == text);
-        decoded += text;
+        std::string text;
+        ffb::decode_utf8_dropping_invalid(read, text);
+        std::string again;
+        FUZZ_CHECK(ffb::decode_utf8_dropping_invalid(text, again) == 0 && again == text);
         for (const std::string& message : stream.receive(read)) {
             FUZZ_CHECK(!message.empty());
             // Only text before the first marker may start without one.
@@ -52,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             header_fields = ffb::apply_telemetry_message(state, message, std::move(header_fields));
         }
     }
-    // Nothing is lost or duplicated: what was cut and what still waits is what arrived
-    // (unless the wait outgrew its limit and was dropped).
+    // Nothing is lost or duplicated, and where the reads fall changes nothing: what was cut and
+    // what still waits is the whole input decoded at once (unless the wait outgrew its limit
+    // and was dropped).
+    std::string decoded;
+    ffb::decode_utf8_dropping_invalid(bytes, decoded);
     if (decoded.size() <= ffb::TELEMETRY_BUFFER_LIMIT)
         FUZZ_CHECK(cut + stream.buffer() == decoded);
     FUZZ_CHECK(!holds_marker_after_start(stream.buffer()));

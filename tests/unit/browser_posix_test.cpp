@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/browser.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -20,9 +21,6 @@ namespace fs = std::filesystem;
 class BrowserTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ffb_browser_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         std::ofstream(folder_ / "xdg-open")
             << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \""
             << (folder_ / "args.tmp").string() << "\"\nmv \"" << (folder_ / "args.tmp").string()
@@ -30,12 +28,9 @@ class BrowserTest : public ::testing::Test {
         fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
         const char* path = getenv("PATH");
         saved_path_ = path ? path : "";
-        setenv("PATH", (folder_.string() + ":" + saved_path_).c_str(), 1);
+        setenv("PATH", (folder_.path().string() + ":" + saved_path_).c_str(), 1);
     }
-    void TearDown() override {
-        setenv("PATH", saved_path_.c_str(), 1);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
 
     std::string arguments_received() {
         for (int i = 0; i < 500 && !fs::exists(folder_ / "args"); ++i)
@@ -45,7 +40,7 @@ class BrowserTest : public ::testing::Test {
         return text.str();
     }
 
-    fs::path folder_;
+    testing::TempFolder folder_{"ffb_browser_"};
     std::string saved_path_;
 };
 

@@ -7,9 +7,9 @@
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/force_payload.hpp"
 #include "dashboard/request_body.hpp"
-#include "fakes/fake_clock.hpp"
 #include "state/json_writer.hpp"
 #include "state/settings.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {
@@ -23,7 +23,15 @@ class Handler : public ::testing::Test {
             {.state = &state_,
              .read_page = [this] { return page_; },
              .save_config = [this] { saves_.push_back(config_snapshot(state_)); },
-             .on_enabled_changed = [this](bool enabled) { icon_.push_back(enabled); }},
+             .on_enabled_changed = [this](bool enabled) { icon_.push_back(enabled); },
+             .autostart_enabled = [this] { return autostart_; },
+             .set_autostart =
+                 [this](bool enabled) {
+                     autostart_calls_.push_back(enabled);
+                     if (autostart_error_.empty())
+                         autostart_ = enabled;
+                     return autostart_error_;
+                 }},
             8787);
     }
     static Request request(std::string method, std::string target) {
@@ -53,6 +61,10 @@ class Handler : public ::testing::Test {
     Page page_{Page::Found::yes, PAGE};
     std::vector<Json> saves_;
     std::vector<bool> icon_;
+    // The system's start entry, as the fake system holds it.
+    bool autostart_ = false;
+    std::string autostart_error_;
+    std::vector<bool> autostart_calls_;
 };
 
 TEST_F(Handler, GetRoutesByTheWholeRawTarget) {
@@ -130,9 +142,6 @@ TEST_F(Handler, WithoutThePageFileOnlyThePageIsNotFound) {
     EXPECT_EQ(page.body, "");
     EXPECT_EQ(handler().handle(get("/state")).status, 200u);
     EXPECT_EQ(handler().handle(get("/config")).status, 200u);
-
-    page_ = {Page::Found::unreadable, ""};
-    EXPECT_EQ(handler().handle(get("/")).status, 500u);
 }
 
 TEST_F(Handler, PostsThatChangeNothingStillAnswerTheConfigPayload) {
@@ -210,6 +219,46 @@ TEST_F(Handler, SetSliderToItsCurrentValueStillRewritesTheFile) {
     EXPECT_TRUE(saved());
 }
 
+TEST_F(Handler, WheelsListsTheQualifyingWheelsAndTheChoice) {
+    EXPECT_EQ(handler().handle(get("/wheels")).body,
+              R"({"status": "searching", "current": null, "wheels": [], "choice": null})");
+    state_.wheel_state.store({WheelStatus::in_use,
+                              {"G29", "030000006d0400004ec2000000000000"},
+                              {{"G29", "030000006d0400004ec2000000000000"},
+                               {"T300", "030000004f04000066b6000000000000"}}});
+    EXPECT_EQ(handler().handle(get("/wheels")).body,
+              R"({"status": "in_use", "current": {"name": "G29", "guid": )"
+              R"("030000006d0400004ec2000000000000"}, "wheels": [{"name": "G29", "guid": )"
+              R"("030000006d0400004ec2000000000000"}, {"name": "T300", "guid": )"
+              R"("030000004f04000066b6000000000000"}], "choice": null})");
+}
+
+TEST_F(Handler, PostWheelChoosesAListedWheelOrTheFirstAndSaves) {
+    const WheelIdentity t300{"T300", "030000004f04000066b6000000000000"};
+    state_.wheel_state.store({WheelStatus::in_use, {}, {t300}});
+    // Unlisted, broken or absent choices change nothing and save nothing.
+    for (const char* body :
+         {"{}", R"({"wheel": "T300"})",
+          R"({"wheel": {"name": "G29", "guid": "030000006d0400004ec2000000000000"}})",
+          R"({"wheel": {"name": "T300"}})"}) {
+        SCOPED_TRACE(body);
+        const Reply reply = handler().handle(post("/wheel", body));
+        EXPECT_EQ(reply.status, 200u);
+        EXPECT_EQ(reply.body, write_json_line(get_wheels_payload(state_)));
+        EXPECT_EQ(state_.wheel.load(), std::nullopt);
+        EXPECT_FALSE(saved());
+    }
+    const Reply chosen = handler().handle(post(
+        "/wheel", R"({"wheel": {"name": "T300", "guid": "030000004f04000066b6000000000000"}})"));
+    EXPECT_EQ(state_.wheel.load(), t300);
+    EXPECT_NE(chosen.body.find(R"("choice": {"name": "T300")"), std::string::npos);
+    EXPECT_EQ(reloaded()->wheel.load(), t300);
+
+    handler().handle(post("/wheel", R"({"wheel": null})"));
+    EXPECT_EQ(state_.wheel.load(), std::nullopt);
+    EXPECT_EQ(saves_.back().size(), 18u);
+}
+
 TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
     for (const char* target : {"/state", "/toggle?x=1", "/set_slider/", "/"}) {
         SCOPED_TRACE(target);
@@ -220,6 +269,42 @@ TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
     }
     EXPECT_TRUE(state_.use_speed.on());
     EXPECT_FALSE(saved());
+}
+
+TEST_F(Handler, AutostartIsReadFromTheSystemAndSetThere) {
+    EXPECT_EQ(handler().handle(get("/autostart")).body, R"({"enabled": false, "error": ""})");
+    autostart_ = true;  // changed outside the program: the next read shows it
+    EXPECT_EQ(handler().handle(get("/autostart")).body, R"({"enabled": true, "error": ""})");
+
+    const Reply off = handler().handle(post("/autostart", R"({"enabled": false})"));
+    EXPECT_EQ(off.status, 200u);
+    EXPECT_EQ(off.content_type, "application/json");
+    EXPECT_EQ(off.body, R"({"enabled": false, "error": ""})");
+    EXPECT_EQ(autostart_calls_, std::vector<bool>{false});
+    // Never a key of config.json.
+    EXPECT_FALSE(saved());
+}
+
+TEST_F(Handler, AFailedAutostartChangeShowsTheErrorAndTheSwitchAsItWas) {
+    autostart_error_ = "Nao foi possivel ativar o inicio com o sistema";
+    EXPECT_EQ(handler().handle(post("/autostart", R"({"enabled": true})")).body,
+              R"({"enabled": false, "error": "Nao foi possivel ativar o inicio com o sistema"})");
+    EXPECT_EQ(autostart_calls_, std::vector<bool>{true});
+}
+
+TEST_F(Handler, AutostartBodiesWithoutABooleanChangeNothing) {
+    for (const char* body : {"", "{}", "[true]", R"({"enabled": 1})", R"({"enabled": "true"})",
+                             R"({"key": "enabled"})", "nao e json"}) {
+        SCOPED_TRACE(body);
+        const Reply reply = handler().handle(post("/autostart", body));
+        EXPECT_EQ(reply.status, 200u);
+        EXPECT_EQ(reply.body, R"({"enabled": false, "error": ""})");
+    }
+    EXPECT_TRUE(autostart_calls_.empty());
+    // The route is the exact path, as every other.
+    EXPECT_EQ(handler().handle(post("/autostart?x=1", R"({"enabled": true})")).status, 404u);
+    EXPECT_EQ(handler().handle(get("/autostart/")).content_type, "text/html; charset=utf-8");
+    EXPECT_TRUE(autostart_calls_.empty());
 }
 
 TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
@@ -256,6 +341,13 @@ TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
          200},
         {with(get("/state"), [](Request& r) { r.origin = "http://evil.example"; }), 200},
         {with(toggle, [](Request& r) { r.content_length = DashboardHandler::MAX_BODY; }), 200},
+        // A foreign page must never make the program start with the system.
+        {with(post("/autostart", R"({"enabled": true})"),
+              [](Request& r) { r.origin = "http://evil.example"; }),
+         403},
+        {with(post("/autostart", R"({"enabled": true})"),
+              [](Request& r) { r.host = "evil.example:8787"; }),
+         403},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.method + " " + c.request.target + " " +
@@ -267,6 +359,7 @@ TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
             EXPECT_EQ(state_.use_speed.on(), before);
         }
     }
+    EXPECT_TRUE(autostart_calls_.empty());
 }
 
 TEST(ParseRequestBody, RecognisesTheUnicodeEncodings) {
@@ -316,9 +409,14 @@ TEST(ParseRequestBody, AnythingButAnObjectIsAnEmptyObject) {
 class ForceRoutes : public Handler {
   protected:
     DashboardHandler monitored() {
-        return DashboardHandler(
-            {&state_, folder_ / "config.json", folder_ / "dashboard.html", [](bool) {}, &monitor_},
-            8787);
+        return DashboardHandler({.state = &state_,
+                                 .read_page = [this] { return page_; },
+                                 .save_config = [] {},
+                                 .on_enabled_changed = [](bool) {},
+                                 .autostart_enabled = {},
+                                 .set_autostart = {},
+                                 .monitor = &monitor_},
+                                8787);
     }
     void ticks(int count) {
         for (int i = 0; i < count; ++i) {
@@ -363,7 +461,10 @@ TEST_F(ForceRoutes, FormOfTheReply) {
     EXPECT_EQ(health["ticks_per_second"], 3);
     EXPECT_EQ(health["clipped_share"], 0.0);
     EXPECT_EQ(health["clipped_share_session"], nullptr);
-    EXPECT_EQ(payload["wheel"]["state"], "searching");
+    EXPECT_EQ(payload["wheel"]["status"], "searching");
+    state_.wheel_state.store(
+        {WheelStatus::in_use, {"G29", "030000006d0400004ec2000000000000"}, {}});
+    EXPECT_EQ(forces("/forces?since=3")["wheel"]["current"]["name"], "G29");
 }
 
 TEST_F(ForceRoutes, SinceAbsentCurrentOldAndInTheFuture) {

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <boost/asio.hpp>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "dashboard/dashboard_server.hpp"
-#include "fakes/fake_clock.hpp"
 #include "state/json_writer.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {
@@ -22,14 +24,17 @@ const std::string PAGE = "<!doctype html><title>Painel</title>\n";
 
 class Server : public ::testing::Test {
   protected:
-    void start(ServerLimits limits = {}) {
+    void start(
+        ServerLimits limits = {}, std::function<void(bool)> on_enabled_changed = [](bool) {}) {
         server_ = DashboardServer::open({.state = &state_,
                                          .read_page =
                                              [] {
                                                  return Page{Page::Found::yes, PAGE};
                                              },
                                          .save_config = [this] { ++saves_; },
-                                         .on_enabled_changed = [](bool) {}},
+                                         .on_enabled_changed = std::move(on_enabled_changed),
+                                         .autostart_enabled = {},
+                                         .set_autostart = {}},
                                         0, clock_, limits);
         ASSERT_TRUE(server_);
         host_ = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
@@ -57,6 +62,23 @@ class Server : public ::testing::Test {
         io_.restart();
         io_.run_for(15s);
         return reply;
+    }
+    // Whether the server closes the connection within the wait, whatever it sent before.
+    bool closed_by_server(tcp::socket& socket) {
+        bool closed = false;
+        std::string ignored;
+        asio::async_read(socket, asio::dynamic_buffer(ignored),
+                         [&closed](boost::system::error_code error, std::size_t) {
+                             closed = error != asio::error::operation_aborted;
+                         });
+        io_.restart();
+        io_.run_for(15s);
+        if (!closed) {
+            socket.cancel();
+            io_.restart();
+            io_.run();
+        }
+        return closed;
     }
     std::string exchange(const std::string& request) {
         tcp::socket socket = connect();
@@ -101,6 +123,17 @@ TEST_F(Server, APostBodyIsReadByItsLengthAndChangesState) {
     EXPECT_EQ(saves_, 1);
 }
 
+// Thrown on, a fault while answering one request ended the whole program.
+TEST_F(Server, AFaultWhileAnsweringIsThatRequestsErrorAndServingGoesOn) {
+    start({}, [](bool) { throw std::runtime_error("no tray"); });
+    const std::string body = R"({"key": "enabled"})";
+    EXPECT_TRUE(exchange("POST /toggle HTTP/1.1\r\n" + host_ +
+                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body)
+                    .starts_with("HTTP/1.0 500 Internal Server Error\r\n"));
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
+              json_reply(write_json_line(get_config_payload(state_))));
+}
+
 TEST_F(Server, RefusalsComeWithTheirStatus) {
     start();
     struct Case {
@@ -121,6 +154,19 @@ TEST_F(Server, RefusalsComeWithTheirStatus) {
         // Refused on its announced length, before the client has sent the body.
         {"POST /toggle HTTP/1.1\r\n" + host_ + "Content-Length: 65537\r\n\r\n{\"key\":",
          "HTTP/1.0 413 Payload Too Large\r\n"},
+        {"POST /toggle HTTP/1.1\r\n" + host_ + "Content-Length: 5000000000\r\n\r\n",
+         "HTTP/1.0 413 Payload Too Large\r\n"},
+        // A head that says two things, the good one first, is malformed.
+        {"GET /state HTTP/1.1\r\n" + host_ + "Host: rebound.example:8787\r\n\r\n",
+         "HTTP/1.0 400 Bad Request\r\n"},
+        {"POST /toggle HTTP/1.1\r\n" + host_ +
+             "Origin: http://127.0.0.1:" + std::to_string(server_->port()) +
+             "\r\nOrigin: http://evil.example\r\nContent-Length: 19\r\n\r\n{\"key\": "
+             "\"use_speed\"}",
+         "HTTP/1.0 400 Bad Request\r\n"},
+        {"POST /toggle HTTP/1.1\r\n" + host_ +
+             "Content-Length: 19\r\nContent-Length: 19\r\n\r\n{\"key\": \"use_speed\"}",
+         "HTTP/1.0 400 Bad Request\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -131,21 +177,49 @@ TEST_F(Server, RefusalsComeWithTheirStatus) {
     EXPECT_TRUE(state_.use_speed.on());
 }
 
-TEST_F(Server, ASilentClientIsDroppedAfterTheReadTimeOut) {
-    start({std::chrono::milliseconds(300), 256});
-    tcp::socket silent = connect();
-    asio::write(silent, asio::buffer(std::string("GET /state HTTP/1.1\r\n")));
-    EXPECT_EQ(read_to_end(silent), "");
+// The body is not read, but drained after the reply so that the client, still sending it,
+// does not lose the reply to a reset.
+TEST_F(Server, ABodyOfTwoMebibytesGets413) {
+    start();
+    const std::string body(2 * 1024 * 1024, 'x');
+    tcp::socket socket = connect();
+    asio::write(socket, asio::buffer("POST /set_slider HTTP/1.1\r\n" + host_ + "Content-Length: " +
+                                     std::to_string(body.size()) + "\r\n\r\n" + body));
+    EXPECT_EQ(read_to_end(socket), "HTTP/1.0 413 Payload Too Large\r\nServer: ffb_tray\r\n" + DATE +
+                                       "Content-Type: text/plain; charset=utf-8\r\n"
+                                       "Content-Length: 21\r\n\r\nPedido grande demais\n");
 }
 
-TEST_F(Server, IdleConnectionsDoNotStarveTheOthers) {
-    start({std::chrono::milliseconds(500), 4});
-    std::vector<tcp::socket> idle;
-    for (int i = 0; i < 8; ++i)
-        idle.push_back(connect());
-    // Served once the idle ones have timed out and freed their places.
+TEST_F(Server, ASilentClientIsDroppedAfterTheReadTimeOut) {
+    start({300ms, 256, 300ms});
+    tcp::socket silent = connect();
+    asio::write(silent, asio::buffer(std::string("GET /state HTTP/1.1\r\n")));
+    EXPECT_TRUE(closed_by_server(silent));
+}
+
+// Every slot held by a client that has not finished its request: the oldest make room for new
+// connections at once, long before any time-out would free a slot.
+TEST_F(Server, ConnectionsWithoutARequestGiveWayOldestFirst) {
+    start({60s, 8, 60s});
+    std::vector<tcp::socket> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(connect());
+        asio::write(slow.back(), asio::buffer(std::string("GET /state HTTP/1.1\r\nX-Slow: ")));
+    }
     EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
               json_reply(write_json_line(get_config_payload(state_))));
+    EXPECT_TRUE(closed_by_server(slow.front()));
+}
+
+// Once every slot is taken, a request must come within the pressure time-out, those already
+// waiting included.
+TEST_F(Server, UnderPressureARequestHasTheShortTime) {
+    start({60s, 4, 300ms});
+    std::vector<tcp::socket> idle;
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(connect());
+    for (tcp::socket& socket : idle)
+        EXPECT_TRUE(closed_by_server(socket));
 }
 
 TEST(DashboardServerOpen, GivesNothingWhenThePortIsTaken) {

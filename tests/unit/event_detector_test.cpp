@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "fakes/fake_clock.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {
@@ -216,8 +216,7 @@ TEST_F(Detector, NoTimeOrTimeBackwardsMeansNoAcceleration) {
     }
 }
 
-TEST_F(Detector, ADisconnectMidDriveQueuesEveryJoltOfTheReset) {
-    // What the telemetry reset leaves behind.
+TEST_F(Detector, ABodyThatChangesEverythingAtOnceQueuesEveryJolt) {
     state.engine_started.store(false);
     state.gear.store(0);
     state.implement_count.store(0);
@@ -233,6 +232,35 @@ TEST_F(Detector, ADisconnectMidDriveQueuesEveryJoltOfTheReset) {
     EXPECT_EQ(detector.prev_gear, 0);
     EXPECT_EQ(detector.prev_implement_count, 0);
     EXPECT_EQ(detector.prev_speed, 0.0);
+}
+
+TEST(DetectorEpoch, AGroupWriteBecomesTheReferencesAndLiveJoltsFadeOnThrough) {
+    State state;
+    FakeClock clock(0.0);
+    // Made while a first body was half written.
+    state.connection_epoch.begin_write();
+    state.gear.store(3);
+    EventDetector detector(state, clock);
+    detector.add_jolt(JOLT_ENGINE_ON, 100);
+    state.speed.store(20.0);
+    state.implement_count.store(2);
+    state.engine_started.store(false);
+    state.connection_epoch.end_write();
+
+    clock.time = 0.008;
+    const double jolt_alone = 0.55 * (1 - 0.008 / 0.35) * std::cos(2 * std::numbers::pi * 0.128);
+    EXPECT_NEAR(detector.tick(), jolt_alone, 1e-12);  // no event, no bias
+    EXPECT_EQ(amplitudes(detector), std::vector<double>{0.55});
+    EXPECT_EQ(detector.prev_speed, 20.0);
+    EXPECT_EQ(detector.prev_implement_count, 2);
+    EXPECT_FALSE(detector.prev_engine_started);
+
+    // From then on, changes count again.
+    detector.compute_jolt_force(1.0);
+    clock.time = 0.016;
+    state.speed.store(20.1);
+    state.gear.store(4);
+    EXPECT_NEAR(detector.tick(), 0.25 * 0.05 + scaled(JOLT_GEAR_SHIFT, 5), 1e-12);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "host/folders.hpp"
 #include "host/utf16_win32.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -42,13 +43,7 @@ TEST(Utf16, ConvertsUtf8Text) {
 // wide, and a player's folder may hold letters outside any narrow code page.
 class WidePath : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("ffb_wide_" + std::to_string(GetCurrentProcessId()));
-        std::filesystem::remove_all(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
+    ffb::testing::TempFolder folder_{"ffb_wide_"};
 };
 
 TEST_F(WidePath, FileStreamsOpenFilesInAFolderWithNonAsciiLetters) {

@@ -5,10 +5,10 @@
 #include <random>
 #include <sstream>
 
-#include "fakes/fake_clock.hpp"
-#include "fakes/fake_wheel.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/force_model.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_wheel.hpp"
 
 namespace ffb {
 namespace {
@@ -17,25 +17,54 @@ using testing::FakeClock;
 using testing::FakeWheel;
 using Calls = std::vector<std::string>;
 
-TEST(FindWheel, WithNoJoysticksMakesNoHapticCall) {
-    FakeWheel wheel(std::vector<testing::FakeJoystick>{});
-    EXPECT_FALSE(find_wheel(wheel));
-    EXPECT_EQ(wheel.calls, Calls{"count"});
-}
-
-TEST(FindWheel, ClosesEveryRejectedCandidateHapticFirst) {
+TEST(ListWheels, KeepsOnlyJoysticksWithAConstantForceEffect) {
     FakeWheel wheel({
         {.opens = false},
         {.has_haptic = false},
         {.caps = 1u << 1},
-        {},
-        {},
+        {.name = "G29"},
+        {.name = "T300"},
     });
-    EXPECT_TRUE(find_wheel(wheel));
+    const std::vector<WheelCandidate> wheels = list_wheels(wheel, 5);
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_EQ(wheels[0].index, 3);
+    EXPECT_EQ(wheels[0].identity.name, "G29");
+    EXPECT_EQ(wheels[1].index, 4);
+    EXPECT_EQ(wheel.calls, (Calls{"probe 0", "probe 1", "probe 2", "probe 3", "probe 4"}));
+}
+
+TEST(OpenWheel, ClosesARejectedCandidateHapticFirst) {
+    FakeWheel wheel({{.opens = false}, {.has_haptic = false}, {.caps = 1u << 1}, {}});
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(open_wheel(wheel, index), std::nullopt);
+    EXPECT_EQ(open_wheel(wheel, 3), HAPTIC_CONSTANT);
     EXPECT_EQ(wheel.calls,
-              (Calls{"count", "open_joystick 0", "open_joystick 1", "open_haptic", "close_joystick",
+              (Calls{"open_joystick 0", "open_joystick 1", "open_haptic", "close_joystick",
                      "open_joystick 2", "open_haptic", "query", "close_haptic", "close_joystick",
                      "open_joystick 3", "open_haptic", "query"}));
+}
+
+TEST(PickWheel, TheFirstUnlessAnotherIsChosenByGuidThenByName) {
+    const auto wheel = [](int index, const char* name, const char* guid) {
+        return WheelCandidate{index, {name, guid}};
+    };
+    const std::vector<WheelCandidate> wheels{wheel(0, "G29", "a"), wheel(2, "T300", "b"),
+                                             wheel(3, "T300", "c")};
+    struct Case {
+        std::optional<WheelIdentity> choice;
+        std::optional<std::size_t> pick;
+    };
+    for (const Case& c : {
+             Case{std::nullopt, 0},
+             Case{WheelIdentity{"T300", "c"}, 2},
+             Case{WheelIdentity{"G29", "c"}, 2},   // the GUID before the name
+             Case{WheelIdentity{"T300", "z"}, 1},  // the first of that name
+             Case{WheelIdentity{"G920", "z"}, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.choice ? c.choice->name + " " + c.choice->guid : "no choice");
+        EXPECT_EQ(pick_wheel(wheels, c.choice), c.pick);
+    }
+    EXPECT_EQ(pick_wheel({}, std::nullopt), std::nullopt);
 }
 
 TEST(FfbStart, WithoutAWheelWritesTheOneLineAndStops) {
@@ -47,6 +76,7 @@ TEST(FfbStart, WithoutAWheelWritesTheOneLineAndStops) {
     EXPECT_FALSE(ffb_start(worker, out));
     EXPECT_EQ(out.str(), "nenhum volante com force feedback encontrado\n");
     EXPECT_TRUE(wheel.updates.empty());
+    EXPECT_EQ(state.wheel_state.load().status, WheelStatus::searching);
 }
 
 TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
@@ -58,13 +88,18 @@ TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(worker, out));
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(wheel.calls, (Calls{"init", "count", "open_joystick 0", "open_haptic", "query",
-                                  "new_effect", "set_gain 60", "run_effect 7", "query"}));
+    EXPECT_EQ(wheel.calls,
+              (Calls{"init", "update", "count", "probe 0", "open_joystick 0", "open_haptic",
+                     "query", "new_effect cartesian", "set_gain 60", "run_effect 7", "query"}));
     EXPECT_EQ(worker.effect_id, 7);
     EXPECT_EQ(worker.last_pos, 0);
     EXPECT_EQ(wheel.updates.size(), 41u);
     ASSERT_TRUE(worker.event_detector);
     EXPECT_EQ(worker.event_detector->prev_time, clock.time);  // after the sweep
+    const WheelReport report = state.wheel_state.load();
+    EXPECT_EQ(report.status, WheelStatus::in_use);
+    EXPECT_EQ(report.current, (WheelIdentity{"Wheel", "030000006d0400001ac2000000000000"}));
+    EXPECT_EQ(report.wheels, std::vector<WheelIdentity>{report.current});
 }
 
 class FfbTick : public ::testing::Test {

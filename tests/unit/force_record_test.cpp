@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "fakes/fake_clock.hpp"
-#include "fakes/fake_wheel.hpp"
 #include "ffb/force_loop.hpp"
 #include "state/force_health.hpp"
 #include "state/force_record.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_wheel.hpp"
 
 // Allocations made by the calling thread, so a test can show that the writer makes none.
 namespace {
@@ -158,7 +158,8 @@ TEST(ForceRecord, ClipMeasure) {
     testing::FakeWheel wheel;
     testing::FakeClock clock;
     Monitor monitor(clock);
-    FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, &monitor};
+    FfbWorker worker{state, wheel, clock};
+    worker.monitor = &monitor;
     for (const Case& c : cases) {
         clock.time += 0.008;
         record_tick(worker, 500, 0, c.enabled, {.spring = c.enabled ? c.sum : 0.0, .event = 0.0},
@@ -207,7 +208,8 @@ TEST(TickRecord, HoldsEveryTickAsTheWheelGotIt) {
     testing::FakeWheel wheel;
     testing::FakeClock clock;
     Monitor monitor(clock);
-    FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, &monitor};
+    FfbWorker worker{state, wheel, clock};
+    worker.monitor = &monitor;
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(worker, out));
     wheel.updates.clear();
@@ -238,20 +240,6 @@ TEST(TickRecord, HoldsEveryTickAsTheWheelGotIt) {
     EXPECT_FALSE(samples[3].enabled);
     EXPECT_EQ(samples[3].sum, 0.0);
     EXPECT_EQ(samples[3].level, 0);
-    EXPECT_EQ(monitor.wheel.load(), WheelStatus::in_use);
-    EXPECT_EQ(monitor.journal.events().back().text, "Volante encontrado");
-}
-
-TEST(TickRecord, AStartWithoutAWheelTellsTheJournal) {
-    State state;
-    testing::FakeWheel wheel(std::vector<testing::FakeJoystick>{});
-    testing::FakeClock clock;
-    Monitor monitor(clock);
-    FfbWorker worker{state, wheel, clock, 0, 0, std::nullopt, &monitor};
-    std::ostringstream out;
-    EXPECT_FALSE(ffb_start(worker, out));
-    EXPECT_EQ(monitor.wheel.load(), WheelStatus::none);
-    EXPECT_EQ(monitor.journal.events().back().text, "Nenhum volante com force feedback encontrado");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "fakes/fake_clock.hpp"
 #include "state/journal.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {

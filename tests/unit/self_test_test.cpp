@@ -4,8 +4,8 @@
 
 #include <numeric>
 
-#include "fakes/fake_clock.hpp"
-#include "fakes/fake_wheel.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_wheel.hpp"
 
 namespace ffb {
 namespace {

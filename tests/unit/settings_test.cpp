@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "state/file_replace.hpp"
 #include "state/settings.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -50,33 +50,28 @@ std::string default_file(const std::string& line_end) {
 
 class Settings : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // The name holds non-ASCII letters, as a player's folder may.
-        fs::path name(u8"ffb_settings_\u00e7\u00e3o_");
-        name += std::to_string(std::random_device{}());
-        folder_ = fs::temp_directory_path() / name;
-        fs::create_directories(folder_);
-        path_ = folder_ / "config.json";
-    }
-    void TearDown() override {
-        // Windows will not delete a read-only file.
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string read() const {
         std::ifstream file(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    // What the folder holds besides the file itself: no temporary file may be left behind.
+    std::vector<std::string> others_in_folder() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
+            if (entry.path() != path_)
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
     }
     void load(State& state, const std::string& text) {
         write(text);
         load_config(state, path_);
     }
 
-    fs::path folder_;
-    fs::path path_;
+    // The name holds non-ASCII letters, as a player's folder may.
+    testing::TempFolder folder_{u8"ffb_settings_\u00e7\u00e3o_"};
+    fs::path path_ = folder_ / "config.json";
 };
 
 TEST_F(Settings, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {
@@ -85,7 +80,54 @@ TEST_F(Settings, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {
     EXPECT_EQ(config_file_text(config_snapshot(state), "\r\n"), default_file("\r\n"));
     save_config(state, path_);
     EXPECT_EQ(read(), default_file(std::string(TEXT_LINE_END)));
-    EXPECT_FALSE(fs::exists(folder_ / "config.json.tmp"));
+    EXPECT_TRUE(others_in_folder().empty());
+}
+
+TEST_F(Settings, AChosenWheelIsWrittenAfterTheEighteenAndReadBack) {
+    State state;
+    state.wheel.store(WheelIdentity{"Volante \xc3\xa9", "030000006d0400004ec2000000000000"});
+    save_config(state, path_);
+    std::string expected = default_file(std::string(TEXT_LINE_END));
+    expected.insert(expected.size() - 1 - TEXT_LINE_END.size(),
+                    std::string(",") + std::string(TEXT_LINE_END) + "  \"wheel\": {" +
+                        std::string(TEXT_LINE_END) + "    \"name\": \"Volante \\u00e9\"," +
+                        std::string(TEXT_LINE_END) +
+                        "    \"guid\": \"030000006d0400004ec2000000000000\"" +
+                        std::string(TEXT_LINE_END) + "  }");
+    EXPECT_EQ(read(), expected);
+
+    State reloaded;
+    load_config(reloaded, path_);
+    EXPECT_EQ(reloaded.wheel.load(), state.wheel.load());
+    // Going back to the first wheel gives the player's file back byte for byte.
+    reloaded.wheel.store(std::nullopt);
+    save_config(reloaded, path_);
+    EXPECT_EQ(read(), default_file(std::string(TEXT_LINE_END)));
+}
+
+TEST_F(Settings, AHandEditedOrBrokenWheelChoiceIsIgnored) {
+    for (const char* wheel :
+         {R"("G29")", "null", R"({"name": "G29"})", R"({"name": "G29", "guid": "xyz"})",
+          R"({"name": "", "guid": "030000006d0400004ec2000000000000"})",
+          R"({"name": 5, "guid": "030000006d0400004ec2000000000000"})",
+          R"([{"name": "G29", "guid": "030000006d0400004ec2000000000000"}])"}) {
+        SCOPED_TRACE(wheel);
+        State state;
+        load(state, std::string(R"({"peso_pct": 40, "wheel": )") + wheel + "}");
+        EXPECT_EQ(state.wheel.load(), std::nullopt);
+        EXPECT_EQ(state.peso_pct.load(), 40);  // the rest of the file still counts
+    }
+    State state;
+    load(state, R"({"wheel": {"guid": "030000006D0400004EC2000000000000", "name": "G29"}})");
+    EXPECT_EQ(state.wheel.load(), (WheelIdentity{"G29", "030000006d0400004ec2000000000000"}));
+}
+
+TEST_F(Settings, ASaveSaysWhetherTheFileWasWritten) {
+    const State state;
+    EXPECT_TRUE(save_config(state, path_));
+    // A folder that is gone: nothing written, and the caller is told so.
+    EXPECT_FALSE(save_config(state, folder_ / "gone" / "config.json"));
+    EXPECT_FALSE(fs::exists(folder_ / "gone"));
 }
 
 TEST_F(Settings, NoFileLeavesTheDefaultsAndCreatesNone) {
@@ -158,6 +200,47 @@ TEST_F(Settings, AFaultyFileLeavesEveryDefault) {
     }
 }
 
+// A folder in the file's place aborted the start; a file of any size was read whole.
+TEST_F(Settings, AFolderOrAnOversizedFileInItsPlaceLeavesEveryDefault) {
+    State state;
+    fs::create_directory(path_);
+    load_config(state, path_);
+    EXPECT_EQ(state.peso_pct.load(), 15);
+    fs::remove(path_);
+
+    std::string text = R"({"peso_pct": 40})";
+    text.resize(MAX_SETTINGS_SIZE, ' ');
+    load(state, text + " ");
+    EXPECT_EQ(state.peso_pct.load(), 15);
+    load(state, text);
+    EXPECT_EQ(state.peso_pct.load(), 40);
+}
+
+// The save once wrote through whatever stood at a fixed temporary name.
+TEST_F(Settings, WhatIsLeftAtTheOldTemporaryNameNeitherBlocksASaveNorIsTouched) {
+    const fs::path stale = folder_ / "config.json.tmp";
+    for (const bool as_folder : {true, false}) {
+        SCOPED_TRACE(as_folder ? "a folder" : "a read-only file");
+        if (as_folder) {
+            fs::create_directory(stale);
+        } else {
+            std::ofstream(stale, std::ios::binary) << "stale";
+            fs::permissions(stale, fs::perms::owner_write, fs::perm_options::remove);
+        }
+        State state;
+        store_slider(state, SLIDER_KEYS[0], as_folder ? 30 : 31);
+        save_config(state, path_);
+        EXPECT_EQ(read(), config_file_text(config_snapshot(state), TEXT_LINE_END));
+        EXPECT_EQ(others_in_folder(), std::vector<std::string>{"config.json.tmp"});
+        EXPECT_EQ(fs::is_directory(stale), as_folder);
+        if (!as_folder) {
+            EXPECT_EQ(fs::file_size(stale), 5u);
+        }
+        fs::permissions(stale, fs::perms::owner_write, fs::perm_options::add);
+        fs::remove(stale);
+    }
+}
+
 TEST_F(Settings, ASwitchOfAnotherTypeIsKeptUntilItsFirstFlip) {
     State state;
     load(state, R"({"use_speed": 0, "use_rpm_vib": "sim", "use_idle_vib": []})");
@@ -204,7 +287,7 @@ TEST_F(Settings, AReadOnlyFileStaysAsItWasWhileTheChangeHoldsInMemory) {
     save_config(state, path_);
     EXPECT_EQ(read(), R"({"peso_pct": 40})");
     EXPECT_EQ(state.peso_pct.load(), 70);
-    EXPECT_FALSE(fs::exists(folder_ / "config.json.tmp"));
+    EXPECT_TRUE(others_in_folder().empty());
 }
 
 TEST_F(Settings, ASaveIntoAMissingFolderIsSwallowed) {

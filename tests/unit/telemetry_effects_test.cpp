@@ -7,7 +7,7 @@
 #include <numbers>
 #include <optional>
 
-#include "fakes/fake_clock.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {

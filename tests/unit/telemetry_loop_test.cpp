@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "fakes/fake_clock.hpp"
-#include "fakes/fake_telemetry_endpoint.hpp"
 #include "telemetry/telemetry_loop.hpp"
 #include "telemetry/telemetry_stream.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_telemetry_endpoint.hpp"
 
 namespace ffb {
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "telemetry/telemetry_message.hpp"
+#include "telemetry/value_conversions.hpp"
 
 namespace ffb {
 namespace {
@@ -71,6 +72,17 @@ TEST(ApplyTelemetryMessage, SpeedGearAndVehicleName) {
     EXPECT_EQ(state.speed.load(), 12.5);
     EXPECT_EQ(state.gear.load(), 2);
     EXPECT_EQ(state.vehicle_name.load(), "Massey Ferguson 8S ção");
+}
+
+TEST(ApplyTelemetryMessage, EveryTextKeyKeepsAtMostTheBound) {
+    State state;
+    const HeaderFields names = header(state, "VehicleName§ImplementName§CargoFillType");
+    const std::string long_text(5 * MAX_TELEMETRY_TEXT, 'n');
+    body(state, names, long_text + "§" + long_text + "§" + long_text);
+    const std::string kept(MAX_TELEMETRY_TEXT, 'n');
+    EXPECT_EQ(state.vehicle_name.load(), kept);
+    EXPECT_EQ(state.implement_name.load(), kept);
+    EXPECT_EQ(state.cargo_fill_type.load(), kept);
 }
 
 struct ValueCase {

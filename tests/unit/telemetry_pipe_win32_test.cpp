@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "telemetry_attempt_fixture.hpp"
+#include "tests/support/telemetry_attempt_fixture.hpp"
 
 namespace ffb {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "fakes/fake_clock.hpp"
 #include "telemetry/telemetry_send.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {

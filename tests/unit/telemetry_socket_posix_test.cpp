@@ -9,7 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "telemetry_attempt_fixture.hpp"
+#include "tests/support/telemetry_attempt_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -21,20 +22,12 @@ using testing::eventually;
 class TelemetrySocket : public testing::TelemetryAttemptTest {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ffb_socket_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-        path_ = folder_ / "dirive";
+        ::setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
         ASSERT_EQ(telemetry_endpoint_name(), path_.string());
     }
-    void TearDown() override {
-        TelemetryAttemptTest::TearDown();
-        std::filesystem::remove_all(folder_);
-    }
 
-    std::filesystem::path folder_;
-    std::filesystem::path path_;
+    testing::TempFolder folder_{"ffb_socket_test_"};
+    std::filesystem::path path_ = folder_ / "dirive";
 };
 
 TEST_F(TelemetrySocket, ServesOneClientAppliesBodiesAtTheNextMarkerAndResetsOnDisconnect) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
 
 namespace ffb {
@@ -11,10 +12,11 @@ namespace {
 using Pieces = std::vector<std::string>;
 using namespace std::string_literals;
 
-TEST(DecodeUtf8DroppingInvalid, KeepsValidTextAndDropsEveryInvalidByte) {
+TEST(DecodeUtf8DroppingInvalid, KeepsValidTextDropsInvalidBytesAndHoldsACutOffCharacter) {
     const struct {
         std::string bytes;
         std::string text;
+        std::size_t left = 0;
     } cases[] = {
         {"plain ASCII\n"s, "plain ASCII\n"s},
         {"nul\0inside"s, "nul\0inside"s},
@@ -41,13 +43,20 @@ TEST(DecodeUtf8DroppingInvalid, KeepsValidTextAndDropsEveryInvalidByte) {
          "A"s,
          "A"s},                          // a cut sequence: the byte that broke it stays
         {"\xE2\xC2\xA7"s, "\xC2\xA7"s},  // ... even when it starts a sequence itself
-        {"end\xC2"s, "end"s},            // the first half of a § at the end of a read
+        // Cut off by the end, a character waits for the rest; a broken one does not.
+        {"end\xC2"s, "end"s, 1},
+        {"end\xF0\x9F\x9A"s, "end"s, 3},
+        {"end\xE0\x80"s, "end"s},
+        {"end\xC2\xC2"s, "end"s, 1},
         {"\xA7"s
          "start"s,
-         "start"s},  // its second half at the start of the next
+         "start"s},  // the second half of a § alone
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decode_utf8_dropping_invalid(c.bytes), c.text) << testing::PrintToString(c.bytes);
+        std::string text = "kept:";
+        EXPECT_EQ(decode_utf8_dropping_invalid(c.bytes, text), c.left)
+            << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text, "kept:" + c.text) << testing::PrintToString(c.bytes);
     }
 }
 
@@ -90,13 +99,50 @@ TEST(TelemetryStream, FindsAMarkerWhoseCharactersArriveInSeveralReads) {
     EXPECT_EQ(stream.buffer(), "BODY§2");
 }
 
-TEST(TelemetryStream, ASectionSignSplitBetweenReadsJoinsItsMessageToThePreviousOne) {
+// A § split between two reads was dropped: its marker was lost and the next value joined the
+// one before (speed 10.53, no gear).
+TEST(TelemetryStream, ASectionSignSplitAtAnyByteLeavesEveryValueOnItsField) {
+    const std::string bytes = "HEADER§Speed§Gear§VehicleNameBODY§10.5§3§Trator SãoBODY§";
+    for (std::size_t at = 0; at <= bytes.size(); ++at) {
+        SCOPED_TRACE(at);
+        TelemetryStream stream;
+        State state;
+        HeaderFields header;
+        for (const std::string& message :
+             receive_all(stream, {bytes.substr(0, at), bytes.substr(at)}))
+            header = apply_telemetry_message(state, message, std::move(header));
+        EXPECT_EQ(state.speed.load(), 10.5);
+        EXPECT_EQ(state.gear.load(), 3);
+        EXPECT_EQ(state.vehicle_name.load(), "Trator São");
+    }
+}
+
+// However the stream falls into reads, one byte each included, it decodes as if it came whole;
+// invalid bytes are dropped wherever they fall.
+TEST(TelemetryStream, DecodesTheSameWhereverTheReadsFall) {
+    const std::string bytes =
+        "HEADER§Gear\xFF§VehicleName§x\xE2\x82"
+        "BODY\xC2\xC2§1§\xF0\x9F\x9A\x9C\xF0\x9F"
+        "BODY§2\xED\xA0\x80¶€BODY§";
+    TelemetryStream whole;
+    const Pieces expected = receive_all(whole, {bytes});
+    ASSERT_EQ(expected,
+              (Pieces{"HEADER§Gear§VehicleName§x", "BODY§1§\xF0\x9F\x9A\x9C", "BODY§2¶€"}));
+    for (std::size_t at = 0; at <= bytes.size(); ++at) {
+        for (std::size_t second = at; second <= bytes.size(); ++second) {
+            TelemetryStream stream;
+            EXPECT_EQ(receive_all(stream, {bytes.substr(0, at), bytes.substr(at, second - at),
+                                           bytes.substr(second)}),
+                      expected)
+                << at << " " << second;
+            EXPECT_EQ(stream.buffer(), whole.buffer());
+        }
+    }
     TelemetryStream stream;
-    EXPECT_EQ(receive_all(stream, {"HEADER§SpeedBODY§1BODY\xC2",
-                                   "\xA7"
-                                   "2BODY§3",
-                                   "BODY§4"}),
-              (Pieces{"HEADER§Speed", "BODY§1BODY2", "BODY§3"}));
+    Pieces single_bytes;
+    for (const char byte : bytes)
+        single_bytes.emplace_back(1, byte);
+    EXPECT_EQ(receive_all(stream, single_bytes), expected);
 }
 
 TEST(TelemetryStream, DropsAMessageThatOutgrowsTheBoundAndReadsOn) {

@@ -11,8 +11,8 @@ namespace ffb {
 namespace {
 
 // The real Win32 tray on a desktop (Wine's under Xvfb in the test run): the loop calls the
-// set-up callback on its own thread, takes pictures and the stop request from other threads,
-// and returns.
+// set-up callback on its own thread, takes pictures, balloons and the stop request from other
+// threads, and returns.
 TEST(Win32Tray, RunsTheSetUpCallbackAndStopsWhenAskedFromAnotherThread) {
     State state;
     const TrayMenu menu = build_tray_menu(state,
@@ -34,8 +34,11 @@ TEST(Win32Tray, RunsTheSetUpCallbackAndStopsWhenAskedFromAnotherThread) {
         icon.show();
         icon.notify("Ostravik Velantor iniciado com sucesso!", "Velantor");
         other = std::thread([&icon] {
-            for (int i = 0; i < 20; ++i)
+            for (int i = 0; i < 20; ++i) {
                 icon.set_image(icon_image_for(i % 2 == 0));
+                icon.notify(i % 2 == 0 ? "Volante desconectado" : "Volante conectado: João",
+                            "Velantor");
+            }
             icon.stop();
         });
     });

@@ -156,5 +156,40 @@ TEST(BooleanFromText, IsTrueOnlyForTheSingleCharacterOne) {
     }
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(TextFromValue, KeepsAtMostTheBoundInCharactersAndNeverCutsOneInTwo) {
+    const std::size_t bound = MAX_TELEMETRY_TEXT;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"short name", "Fendt 942 Vario \xc3\xa9", "Fendt 942 Vario \xc3\xa9"},
+        {"ASCII exactly at the bound", repeated("a", bound), repeated("a", bound)},
+        {"ASCII one past", repeated("a", bound + 1), repeated("a", bound)},
+        {"control characters", repeated("\x01", 330'000), repeated("\x01", bound)},
+        {"two-byte letters exactly at the bound", repeated("\xc3\xa3", bound),
+         repeated("\xc3\xa3", bound)},
+        {"a two-byte letter across the bound's byte count",
+         std::string("a") + repeated("\xc3\xa3", bound),
+         std::string("a") + repeated("\xc3\xa3", bound - 1)},
+        {"four-byte characters past the bound", repeated("\xf0\x9f\x9a\x9c", bound + 5),
+         repeated("\xf0\x9f\x9a\x9c", bound)},
+        {"a three-byte character as the one past the bound",
+         repeated("x", bound) + "\xe2\x82\xac" + "tail", repeated("x", bound)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_from_value(c.text), c.expected) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ffb

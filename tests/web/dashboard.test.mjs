@@ -1,8 +1,11 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, beforeEach, afterEach, describe, test } from "node:test";
-import { BASE, Program, TELEMETRY_SEND, hasTelemetrySend, launchBrowser, screenshotPath } from "./program.mjs";
+import {
+  BASE, Program, TELEMETRY_SEND, TEST_WHEEL_BINARY, hasTelemetrySend, launchBrowser, screenshotPath,
+} from "./program.mjs";
 
 const DESKTOP = { width: 1280, height: 860 };
 const PHONE = { width: 390, height: 844 };
@@ -90,6 +93,35 @@ describe("dashboard page against the real program", () => {
     assert.equal("enabled" in savedConfig(program), false);
   });
 
+  test("the start switch writes and removes the autostart entry, and shows a failure", async () => {
+    await page.goto(BASE + "/?config=1");
+    const input = page.locator("#autostart");
+    await eventually(async () => assert.equal((await getJson("/autostart")).enabled, false));
+    assert.equal(await input.isChecked(), false);
+
+    await page.getByText("Iniciar com o sistema").click();
+    await eventually(() => assert.match(readFileSync(program.autostartEntry, "utf8"),
+                                        new RegExp(`^Exec="${program.exe}"$`, "m")));
+    await eventually(async () => assert.equal(await input.isChecked(), true));
+    assert.equal(await page.locator("#autostart-error").isVisible(), false);
+    // Not a setting of config.json: the system holds it.
+    assert.equal(existsSync(program.configPath), false);
+
+    await page.getByText("Iniciar com o sistema").click();
+    await eventually(() => assert.equal(existsSync(program.autostartEntry), false));
+    await eventually(async () => assert.equal(await input.isChecked(), false));
+
+    // A file where the autostart folder should be: the switch stays off and says why.
+    rmSync(join(program.configHome, "autostart"), { recursive: true });
+    writeFileSync(join(program.configHome, "autostart"), "");
+    await page.getByText("Iniciar com o sistema").click();
+    const error = page.locator("#autostart-error");
+    await error.waitFor();
+    assert.equal(await error.textContent(), "Nao foi possivel ativar o inicio com o sistema");
+    assert.equal(await input.isChecked(), false);
+    await page.screenshot({ path: screenshotPath("config-autostart-error"), fullPage: true });
+  });
+
   test("what the page set survives a restart", async () => {
     await page.goto(BASE + "/?config=1");
     const marcha = page.locator("[data-slider=ev_marcha]");
@@ -130,6 +162,70 @@ describe("dashboard page against the real program", () => {
       sender.stdin.end();
       sender.kill();
     }
+  });
+});
+
+describe("the wheel on the page", () => {
+  let program;
+  let page;
+  afterEach(async () => {
+    await page.close();
+    await program.close();
+  });
+  const open = async (path, config) => {
+    program = new Program({ binary: TEST_WHEEL_BINARY });
+    if (config) writeFileSync(program.configPath, JSON.stringify(config));
+    await program.start();
+    page = await browser.context.newPage();
+    await page.setViewportSize(DESKTOP);
+    await page.goto(BASE + path);
+  };
+
+  test("without a wheel the header says the program is searching, on every view", async () => {
+    program = await new Program().start();
+    page = await browser.context.newPage();
+    for (const path of ["/", "/?config=1"]) {
+      await page.goto(BASE + path);
+      await page.locator("#wheel-status[data-state=searching]").waitFor();
+      assert.equal(await page.locator("#wheel-status-text").textContent(), "Procurando volante...");
+    }
+    await page.getByText("Nenhum volante com force feedback conectado.").waitFor();
+  });
+
+  test("the wheel in use shows in the header and in the list, and choosing it is kept", async () => {
+    await open("/?config=1");
+    await page.locator("#wheel-status[data-state=in_use]").waitFor({ timeout: 10000 });
+    assert.equal(await page.locator("#wheel-status-text").textContent(), "Volante: Volante de teste");
+    const row = page.locator(".row.wheel");
+    assert.equal(await row.count(), 1);
+    assert.equal(await row.locator("input").isChecked(), true);  // the first, by default
+    assert.equal(await row.locator(".chip").textContent(), "Em uso");
+    await page.screenshot({ path: screenshotPath("config-wheel-desktop"), fullPage: true });
+
+    await row.locator("input").dispatchEvent("change");
+    await eventually(() => assert.deepEqual(savedConfig(program).wheel,
+      { name: "Volante de teste", guid: "03000000746500007777000000000000" }));
+    assert.deepEqual((await getJson("/wheels")).choice, savedConfig(program).wheel);
+  });
+
+  test("a chosen wheel that is absent is waited for until the first is asked for", async () => {
+    const absent = { name: "G29 Driving Force", guid: "030000006d0400004ec2000000000000" };
+    await open("/", { peso_pct: 30, wheel: absent });
+    await page.locator("#wheel-status[data-state=waiting]").waitFor({ timeout: 10000 });
+    assert.equal(await page.locator("#wheel-status-text").textContent(), "Aguardando G29 Driving Force");
+    await page.locator("#tab-config").click();
+    const notice = page.locator("#wheel-waiting");
+    await notice.waitFor();
+    assert.match(await notice.textContent(), /O volante escolhido \(G29 Driving Force\) nao esta conectado/);
+    await page.screenshot({ path: screenshotPath("config-wheel-waiting-desktop"), fullPage: true });
+
+    await page.getByText("Usar o primeiro volante").click();
+    await page.locator("#wheel-status[data-state=in_use]").waitFor({ timeout: 10000 });
+    assert.equal(await notice.isVisible(), false);
+    const saved = savedConfig(program);
+    assert.equal("wheel" in saved, false);
+    assert.equal(Object.keys(saved).length, 18);
+    assert.equal(saved.peso_pct, 30);
   });
 });
 

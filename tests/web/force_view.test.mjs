@@ -22,7 +22,7 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
   skip: missing ? "ffb_tray_test_wheel or ffb_telemetry_send is not built" : false,
   timeout: 90_000,
 }, async () => {
-  const program = new Program(TEST_WHEEL_BINARY);
+  const program = new Program({ binary: TEST_WHEEL_BINARY });
   const axis = join(program.folder, "axis");
   writeFileSync(axis, "0");
   program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };
@@ -36,7 +36,7 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
     // The start-up sweep takes about 2.4 s before the first tick is recorded.
     await page.waitForFunction(() => Number(document.querySelector("#force-trace").dataset.samples) > 20,
       null, { timeout: 15_000 });
-    assert.equal(await page.locator("#wheel-state").textContent(), "Em uso");
+    assert.equal(await page.locator("#wheel-state").textContent(), "Volante: Volante de teste");
     await page.waitForFunction(() => Number(document.querySelector("#loop-rate").textContent) > 0);
 
     // The wheel turns: the newest sample carries its position and the trace is redrawn.
@@ -92,7 +92,7 @@ test("a hidden page stops asking and catches up with since when shown again", {
   skip: missing ? "ffb_tray_test_wheel is not built" : false,
   timeout: 60_000,
 }, async () => {
-  const program = new Program(TEST_WHEEL_BINARY);
+  const program = new Program({ binary: TEST_WHEEL_BINARY });
   const axis = join(program.folder, "axis");
   writeFileSync(axis, "1000");
   program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };

@@ -7,13 +7,14 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { chromium } from "playwright-core";
 
 export const BINARY = process.env.FFB_TRAY;
-// The same program with a wheel that reads its position from a file (tests/e2e/recording_wheel.cpp).
+// The program built with a stand-in wheel that is always there unless told otherwise; its
+// position is read from the file named by FFB_TEST_WHEEL_AXIS (tests/e2e/recording_wheel.cpp).
 export const TEST_WHEEL_BINARY = process.env.FFB_TRAY_TEST_WHEEL;
 export const BUILD_DIR = process.env.FFB_BUILD_DIR || (BINARY && dirname(BINARY));
 export const BASE = "http://127.0.0.1:8787";
 
 export class Program {
-  constructor(binary = BINARY, extraEnv = {}) {
+  constructor({ binary = BINARY } = {}) {
     this.folder = mkdtempSync(join(tmpdir(), "ffb_web_"));
     this.runtimeDir = join(this.folder, "run");
     mkdirSync(this.runtimeDir, { mode: 0o700 });
@@ -21,11 +22,17 @@ export class Program {
     copyFileSync(binary, this.exe);
     copyFileSync(join(dirname(BINARY), "dashboard.html"), join(this.folder, "dashboard.html"));
     this.configPath = join(this.folder, "config.json");
-    this.extraEnv = extraEnv;
+    // Where "Iniciar com o sistema" puts its autostart entry: never the user's own.
+    this.configHome = join(this.folder, "config-home");
+    this.autostartEntry = join(this.configHome, "autostart", "ffb_tray.desktop");
+    // More variables for the program, such as the test wheel's files.
+    this.extraEnv = {};
   }
 
   env() {
-    const env = { ...process.env, XDG_RUNTIME_DIR: this.runtimeDir, ...this.extraEnv };
+    const env = {
+      ...process.env, XDG_RUNTIME_DIR: this.runtimeDir, XDG_CONFIG_HOME: this.configHome, ...this.extraEnv,
+    };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     return env;

@@ -4,27 +4,20 @@ and config.json beside the program in a folder whose name has non-ASCII letters.
 
 import http.client
 import json
-import os
-import subprocess
-import sys
 import unittest
-from pathlib import Path
 
-from wine_program import NO_WHEEL_LINE, WINE_RUN, WineProgram, wine_display
+import blackbox
+from wine_program import NO_WHEEL_LINE, WineProgram, telemetry_sender, wine_display, wine_env
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from desktop import Desktop, Screenshot  # noqa: E402
-
-SENDER = Path(os.environ["FFB_TELEMETRY_SEND_EXE"])
 GREEN = (57, 255, 106)
 FOLDER = "Jo\u00e3o/Jogos/ffb"
 # From the menu's bottom edge to the middle of its last item.
 ITEM_MIDDLE = 11
 
 
-def wait_for(condition, what, timeout=30):
+def wait_for(condition, what):
     # Wine starts slower than a native program, so its waits are longer.
-    return Desktop.wait_for(condition, what, timeout)
+    return blackbox.wait_for(condition, what, timeout=30, interval=0.1)
 
 
 def request(method, path, body=None):
@@ -40,47 +33,23 @@ def request(method, path, body=None):
         connection.close()
 
 
-def xdotool(*args):
-    done = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                          timeout=30, env=dict(os.environ, DISPLAY=wine_display()))
-    return done.stdout
-
-
-def geometry(window):
-    """X, Y, WIDTH and HEIGHT of an X window."""
-    found = {}
-    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
-        key, _, value = line.partition("=")
-        if key in ("X", "Y", "WIDTH", "HEIGHT"):
-            found[key] = int(value)
-    return found
-
-
 def program_windows():
     """Visible X windows of ffb_tray.exe (Wine names their X class after the program)."""
-    return [geometry(w) for w in
-            xdotool("search", "--onlyvisible", "--classname", "^ffb_tray\\.exe$").split()]
+    return blackbox.windows(wine_display(), "--classname", "^ffb_tray\\.exe$")
 
 
 def tray_box():
     """(left, top, right, bottom) of Wine's own system tray window, or None while it is absent."""
-    windows = xdotool("search", "--onlyvisible", "--name", "^Wine System Tray$").split()
-    if not windows:
+    found = blackbox.windows(wine_display(), "--name", "^Wine System Tray$")
+    if not found:
         return None
-    box = geometry(windows[0])
-    return (box["X"], box["Y"], box["X"] + box["WIDTH"], box["Y"] + box["HEIGHT"])
-
-
-def screenshot():
-    ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                         env=dict(os.environ, DISPLAY=wine_display()), capture_output=True,
-                         check=True, timeout=30).stdout
-    return Screenshot(ppm)
+    box = found[0]
+    return (box["x"], box["y"], box["x"] + box["width"], box["y"] + box["height"])
 
 
 def green_in_tray():
     box = tray_box()
-    return box and screenshot().find(GREEN, box, tolerance=8)
+    return box and blackbox.screenshot(wine_display(), timeout=30).find(GREEN, box, tolerance=8)
 
 
 class ProgramUnderWine(unittest.TestCase):
@@ -95,19 +64,16 @@ class ProgramUnderWine(unittest.TestCase):
         green = wait_for(green_in_tray, "the green icon in Wine's tray window")
         x = (min(p[0] for p in green) + max(p[0] for p in green)) // 2
         y = (min(p[1] for p in green) + max(p[1] for p in green)) // 2
-        xdotool("mousemove", x, y, "click", 3)
-        menu = wait_for(lambda: [w for w in program_windows() if w["HEIGHT"] > 100], "the menu")[0]
+        blackbox.click(wine_display(), x, y, 3)
+        menu = wait_for(lambda: [w for w in program_windows() if w["height"] > 100], "the menu")[0]
         # The middle of the last item, "Sair".
-        xdotool("mousemove", menu["X"] + menu["WIDTH"] // 3,
-                menu["Y"] + menu["HEIGHT"] - ITEM_MIDDLE, "click", 1)
+        blackbox.click(wine_display(), menu["x"] + menu["width"] // 3,
+                       menu["y"] + menu["height"] - ITEM_MIDDLE)
         self.assertEqual(self.program.process.wait(timeout=30), 0)
         wait_for(lambda: not green_in_tray(), "the icon to leave the tray")
 
     def test_ffb_telemetry_send_moves_state_while_connected(self):
-        sender = subprocess.Popen([str(WINE_RUN), str(SENDER)], stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                  start_new_session=True, env=WineProgram.env())
-        try:
+        with telemetry_sender(wine_env()) as sender:
             # The last body takes effect when the next marker arrives; the connection stays
             # open while standard input does.
             sender.stdin.write("HEADER§Speed§VehicleNameBODY§12.5§Fendt 942BODY§".encode())
@@ -118,10 +84,6 @@ class ProgramUnderWine(unittest.TestCase):
             self.assertIs(state["game_connected"], True)
             sender.stdin.close()
             self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
-        finally:
-            if sender.poll() is None:
-                sender.kill()
-                sender.wait()
         state = wait_for(lambda: (lambda s: s if s and not s["game_connected"] else None)(
             request("GET", "/state")[1]), "the disconnect")
         self.assertEqual(state["speed"], 0.0)

@@ -1,17 +1,16 @@
 """A second copy shows the warning box, which a keystroke dismisses."""
 
-import os
 import subprocess
 import unittest
 
+import blackbox
 from wine_program import NO_WHEEL_LINE, WineProgram, wine_display
 
 TITLE = "Ostravik Velantor"
 
 
 def xdotool(*args, timeout=60):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout,
-                          env=dict(os.environ, DISPLAY=wine_display()))
+    return blackbox.xdotool(wine_display(), *args, timeout=timeout)
 
 
 class WarningBox(unittest.TestCase):
@@ -28,11 +27,11 @@ class WarningBox(unittest.TestCase):
         self.assertEqual(self.first.read_line(), NO_WHEEL_LINE)
         self.second = WineProgram().start()
 
-        found = xdotool("search", "--sync", "--name", f"^{TITLE}$", timeout=90)
-        self.assertEqual(found.returncode, 0, "no window titled " + TITLE)
+        found = xdotool("search", "--sync", "--name", f"^{TITLE}$", timeout=90).split()
+        self.assertTrue(found, "no window titled " + TITLE)
         # The box holds the copy: it has neither ended nor started any worker.
         self.assertTrue(self.second.running())
-        window = found.stdout.split()[0]
+        window = found[0]
 
         # The window can be mapped a moment before the box takes keys, so the keystroke is
         # repeated until the copy has ended.

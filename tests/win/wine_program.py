@@ -1,12 +1,13 @@
 """Starts the real ffb_tray.exe under Wine in a folder of its own, as a player's copy would run."""
 
+import contextlib
 import os
-import shutil
+import time
 import signal
 import subprocess
-import tempfile
-import time
 from pathlib import Path
+
+from blackbox import ProgramCopy
 
 EXE = Path(os.environ["FFB_TRAY_EXE"])
 WINE_RUN = Path(os.environ["FFB_WINE_RUN"])
@@ -21,68 +22,126 @@ def wine_display():
     return done.stdout.strip()
 
 
-class WineProgram:
-    """One copy of the .exe in a temporary folder; `subfolder` may hold non-ASCII letters."""
+@contextlib.contextmanager
+def telemetry_sender(env):
+    """ffb_telemetry_send.exe under Wine, fed through its standard input; ended and closed when
+    the block leaves it, however the block ends."""
+    sender = subprocess.Popen([str(WINE_RUN), os.environ["FFB_TELEMETRY_SEND_EXE"]],
+                              stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, start_new_session=True, env=env)
+    try:
+        yield sender
+    finally:
+        if sender.poll() is None:
+            sender.kill()
+            sender.wait()
+        sender.stderr.close()
 
-    def __init__(self, subfolder="ffb"):
-        self.root = Path(tempfile.mkdtemp(prefix="ffb_win_"))
-        self.folder = self.root / subfolder
-        self.folder.mkdir(parents=True)
-        self.exe = self.folder / EXE.name
-        shutil.copy2(EXE, self.exe)
-        self.process = None
 
-    @staticmethod
-    def env():
-        # The runner picks the display itself.
-        return dict(os.environ, FFB_WINE_TIMEOUT=os.environ.get("FFB_WINE_TIMEOUT", "120"))
+def wine_env():
+    # The runner picks the display itself.
+    return dict(os.environ, FFB_WINE_TIMEOUT=os.environ.get("FFB_WINE_TIMEOUT", "120"))
 
-    def start(self):
+
+class WineProgram(ProgramCopy):
+    """One copy of the .exe in a temporary folder; `subfolder` may hold non-ASCII letters.
+    With a FakeWheel it runs in that wheel's Wine prefix."""
+
+    def __init__(self, subfolder="ffb", wheel=None):
+        super().__init__(EXE, "ffb_win_", subfolder)
+        self.wheel = wheel
+
+    def command(self):
+        return [str(WINE_RUN), str(self.exe)]
+
+    def env(self):
+        return self.wheel.env() if self.wheel else wine_env()
+
+    def popen_options(self):
         # A session of its own, so that stop() ends exactly the processes started here.
-        self.process = subprocess.Popen(
-            [str(WINE_RUN), str(self.exe)], cwd=self.folder, env=self.env(),
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-            start_new_session=True)
-        return self
+        return {"cwd": self.folder, "stderr": subprocess.DEVNULL, "start_new_session": True}
 
     def run_to_end(self, timeout=60):
-        """Runs another copy from the same folder to its end; returns (status, stdout)."""
-        done = subprocess.run([str(WINE_RUN), str(self.exe)], cwd=self.folder, env=self.env(),
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                              timeout=timeout, start_new_session=True)
-        return done.returncode, done.stdout
+        return super().run_to_end(timeout)
 
     def read_line(self, timeout=60):
         """The next line of standard output without its CRLF end, or what came before EOF."""
-        deadline = time.monotonic() + timeout
-        os.set_blocking(self.process.stdout.fileno(), False)
-        buffered = ""
-        while time.monotonic() < deadline:
-            chunk = self.process.stdout.readline()
-            if chunk:
-                buffered += chunk
-                if buffered.endswith("\n"):
-                    return buffered.rstrip("\r\n")
-            elif self.process.poll() is not None:
-                break
-            else:
-                time.sleep(0.05)
-        return buffered
+        return super().read_line(timeout).rstrip("\r\n")
 
-    def running(self):
-        return self.process is not None and self.process.poll() is None
+    def send_signal(self, sig):
+        os.killpg(self.process.pid, sig)
 
     def stop(self, timeout=30):
+        """SIGTERM to the copy's whole session, SIGKILL if it outlives the timeout."""
         if self.running():
-            os.killpg(self.process.pid, signal.SIGTERM)
             try:
-                self.process.wait(timeout=timeout)
+                super().stop(signal.SIGTERM, timeout)
             except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+                super().kill()
 
-    def close(self):
+    def kill(self):
         self.stop()
-        if self.process:
-            self.process.stdout.close()
-        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class FakeWheel:
+    """The force-feedback wheel that Wine's joystick driver finds through the fake host SDL2
+    (fake_wheel_sdl.c), in a Wine prefix and server of its own: plugged in, moved and pulled
+    out through its file, and every haptic call Wine made read back from its log."""
+
+    def __init__(self):
+        self.library = os.environ["FFB_FAKE_WHEEL_LIB"]
+        done = subprocess.run([str(WINE_RUN), "--wheel-dir"], env=self.env(), capture_output=True,
+                              text=True, timeout=30, check=True)
+        self.folder = Path(done.stdout.strip())
+        self.log = self.folder / "haptic.log"
+
+    def env(self):
+        return dict(wine_env(), FFB_WINE_WHEEL_LIB=self.library)
+
+    def start_wine(self):
+        """Starts the prefix's Wine server with the fake library, if it does not run yet."""
+        subprocess.run([str(WINE_RUN), "--display"], env=self.env(), capture_output=True,
+                       timeout=600, check=True)
+
+    def _write(self, text):
+        written = self.folder / "wheel.new"
+        written.write_text(text + "\n")
+        written.replace(self.folder / "wheel")
+
+    def set_position(self, position):
+        """Plugs the wheel in (if it was not) at `position`."""
+        self._write(str(position))
+
+    def unplug(self):
+        self._write("absent")
+
+    def clear_log(self):
+        self.log.write_text("")
+
+    def calls(self):
+        """Every complete line of the log, split into words."""
+        text = self.log.read_text() if self.log.exists() else ""
+        return [line.split() for line in text.split("\n")[:-1]]
+
+    def updates(self):
+        """(direction type, first direction component, level) of every constant-force update."""
+        return [(call[3], int(call[4]), int(call[5])) for call in self.calls()
+                if call[0] == "update" and call[2] == "constant"]
+
+    def reset(self, timeout=120):
+        """A running server whose driver has just seen the wheel pulled out, and an empty log."""
+        self.start_wine()
+        self.unplug()
+        # The driver reads the file every 20 ms from a loop that wakes every 10 ms.
+        time.sleep(0.5)
+        self.clear_log()
+
+    def plug_in(self, position=0, timeout=120):
+        """Plugs the wheel in and waits until Wine's driver has opened its haptic device."""
+        self.set_position(position)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if ["open"] in self.calls():
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"Wine never opened the fake wheel: {self.calls()}")

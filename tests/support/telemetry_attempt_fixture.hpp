@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "fakes/fake_clock.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
 #include "telemetry/telemetry_loop.hpp"
 #include "telemetry/telemetry_send.hpp"
-#include "telemetry_client.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/telemetry_client.hpp"
 
 namespace ffb::testing {
 

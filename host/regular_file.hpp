@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ffb {
+
+// The bytes of `path` when it names a regular file (through links) of at most `max_size`
+// bytes; nothing otherwise. A folder, a pipe, a device or a file too large is treated as
+// absent: the call never blocks on a pipe, never reads more than `max_size` + 1 bytes and never
+// throws.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path,
+                                             std::size_t max_size);
+
+// The reading half of read_regular_file, shared by the platforms: reads through `read_some`
+// (bytes read, 0 at the end, negative on a failure) until the end, starting with room for the
+// `expected` bytes the file held when it was opened.
+std::optional<std::string> read_bounded(
+    std::size_t expected, std::size_t max_size,
+    const std::function<std::ptrdiff_t(char* into, std::size_t capacity)>& read_some);
+
+}  // namespace ffb

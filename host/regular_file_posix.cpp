@@ -1,0 +1,36 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "host/regular_file.hpp"
+
+namespace ffb {
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& path,
+                                             std::size_t max_size) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. What was opened
+    // is then judged by its descriptor, so a name swapped after a check cannot slip through.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) <= max_size) {
+        bytes = read_bounded(static_cast<std::size_t>(info.st_size), max_size,
+                             [fd](char* into, std::size_t capacity) -> std::ptrdiff_t {
+                                 ssize_t count = 0;
+                                 do {
+                                     count = ::read(fd, into, capacity);
+                                 } while (count < 0 && errno == EINTR);
+                                 return count;
+                             });
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace ffb

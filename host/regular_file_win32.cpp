@@ -1,0 +1,41 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "host/regular_file.hpp"
+
+namespace ffb {
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& path,
+                                             std::size_t max_size) {
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open at all; the type check catches
+    // pipes and devices.
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<std::string> bytes;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        const std::uint64_t length =
+            (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow};
+        if (length <= max_size) {
+            bytes = read_bounded(static_cast<std::size_t>(length), max_size,
+                                 [file](char* into, std::size_t capacity) -> std::ptrdiff_t {
+                                     DWORD count = 0;
+                                     const auto wanted = static_cast<DWORD>(
+                                         std::min<std::size_t>(capacity, 0x40000000));
+                                     if (!::ReadFile(file, into, wanted, &count, nullptr))
+                                         return -1;
+                                     return static_cast<std::ptrdiff_t>(count);
+                                 });
+        }
+    }
+    ::CloseHandle(file);
+    return bytes;
+}
+
+}  // namespace ffb

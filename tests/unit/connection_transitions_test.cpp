@@ -1,0 +1,296 @@
+// The force-feedback worker ticking every 8 ms beside the telemetry worker as the game comes
+// and goes: the fake endpoint's reads are interleaved with force ticks, so the detector and the
+// glide see the telemetry exactly as the real worker writes it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_telemetry_endpoint.hpp"
+#include "tests/support/fake_wheel.hpp"
+#include "ffb/force_loop.hpp"
+#include "ffb/force_model.hpp"
+#include "telemetry/telemetry_loop.hpp"
+
+namespace ffb {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeTelemetryEndpoint;
+using testing::FakeWheel;
+
+const std::string HEADER = "HEADER§Speed§IsEngineStarted§Gear§AttachedImplementsCount";
+
+// One vehicle state, sent twice: a body takes effect when the next marker arrives.
+std::string drive(double speed, bool engine, int gear, int implements) {
+    std::ostringstream body;
+    body << "BODY§" << speed << "§" << (engine ? 1 : 0) << "§" << gear << "§" << implements;
+    return body.str() + body.str();
+}
+
+class Transitions : public ::testing::Test {
+  public:  // the cases' scripts drive the fixture
+    struct Tick {
+        bool enabled;
+        std::int16_t computed;  // the level without a glide
+        std::int16_t level;     // the level the wheel received
+        bool glide_active;
+        double time;
+    };
+    // Ticks before a read of the connection, and what the read yields.
+    struct Read {
+        int ticks_before;
+        std::string bytes;
+    };
+
+    void SetUp() override {
+        ASSERT_TRUE(ffb_start(worker, out));
+        for (const SliderKey& key : EVENT_INTENSITY_KEYS)
+            (state.*key.cell).store(100);
+    }
+
+    // Nothing but the event term reaches the wheel: no spring at the centre, no motion, no
+    // vibration.
+    void events_only() {
+        for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+            (state.*key.cell).store(false);
+    }
+
+    // The wheel held to one side, the spring's weight following the vehicle; no vibration.
+    void held_at(std::int16_t pos) {
+        wheel.position = pos;
+        state.use_rpm_vib.store(false);
+        state.use_idle_vib.store(false);
+        state.use_stuck_vib.store(false);
+    }
+
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.time += 0.008;
+            const int pos = wheel.positions.empty() ? wheel.position : wheel.positions.front();
+            const bool enabled = state.enabled.load();
+            // A detector of its own that takes the state as it is: the force without events.
+            EventDetector no_events(state, clock);
+            const std::int16_t computed =
+                enabled ? level_from_force(
+                              compute_force(state, clock, no_events, pos, pos - worker.last_pos))
+                        : 0;
+            ffb_tick(worker);
+            record.push_back(
+                {enabled, computed, wheel.last_level(), state.glide_active.load(), clock.time});
+            for (const Jolt& jolt : worker.event_detector->active_jolts())
+                if (jolt.start == clock.time)
+                    queued.push_back(jolt.amplitude);
+        }
+    }
+
+    // One connection of the exporter; when the reads run out it closes and the telemetry
+    // worker resets.
+    void connection(const std::vector<Read>& reads) {
+        FakeTelemetryEndpoint endpoint;
+        std::deque<int> waits;
+        for (const Read& read : reads) {
+            endpoint.reads.push_back(read.bytes);
+            waits.push_back(read.ticks_before);
+        }
+        endpoint.before_read = [&] {
+            if (!waits.empty()) {
+                ticks(waits.front());
+                waits.pop_front();
+            }
+        };
+        FakeClock telemetry_clock;
+        telemetry_attempt(state, endpoint, telemetry_clock);
+    }
+
+    // Stretches of ticks in which the level was held back from the computed one.
+    int glides() const {
+        int count = 0;
+        for (std::size_t i = 0; i < record.size(); ++i)
+            if (record[i].level != record[i].computed &&
+                (i == 0 || record[i - 1].level == record[i - 1].computed))
+                ++count;
+        return count;
+    }
+
+    FakeWheel wheel;
+    State state;
+    FakeClock clock;
+    FfbWorker worker{state, wheel, clock};
+    std::ostringstream out;
+    std::vector<Tick> record;
+    std::vector<double> queued;  // amplitudes of the jolts queued, in order
+};
+
+TEST_F(Transitions, ConnectingAndDisconnectingAreNotDrivingEvents) {
+    struct Case {
+        const char* name;
+        std::function<void(Transitions&)> script;
+        std::vector<double> jolts;
+    };
+    const Case cases[] = {
+        {"connect in gear, engine on, two implements, at 20; gone at 20",
+         [](Transitions& t) {
+             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {125, ""}});
+             t.ticks(125);
+         },
+         {}},
+        {"a disconnect mid-drive, then another vehicle",
+         [](Transitions& t) {
+             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {125, ""}});
+             t.ticks(125);
+             t.connection({{25, HEADER + drive(5, false, 1, 1)}, {125, ""}});
+             t.ticks(125);
+         },
+         {}},
+        {"engine started 1 s after connecting",
+         [](Transitions& t) {
+             t.connection(
+                 {{25, HEADER + drive(20, false, 3, 2)}, {125, drive(20, true, 3, 2)}, {125, ""}});
+             t.ticks(125);
+         },
+         {JOLT_ENGINE_ON.amplitude}},
+        {"gear changed 1 s after connecting",
+         [](Transitions& t) {
+             t.connection(
+                 {{25, HEADER + drive(20, true, 3, 2)}, {125, drive(20, true, 4, 2)}, {125, ""}});
+             t.ticks(125);
+         },
+         {JOLT_GEAR_SHIFT.amplitude}},
+        {"a reset seen half done",
+         [](Transitions& t) {
+             State& s = t.state;
+             {
+                 const NewConnectionValues first_body(s.connection_epoch);
+                 s.speed.store(20.0);
+                 s.gear.store(3);
+                 s.implement_count.store(2);
+             }
+             t.ticks(25);
+             {
+                 const NewConnectionValues reset(s.connection_epoch);
+                 s.speed.store(0.0);
+                 s.engine_started.store(false);
+                 t.ticks(3);  // the telemetry worker held up half way
+                 s.implement_count.store(0);
+                 s.gear.store(0);
+             }
+             t.ticks(125);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transitions& t = *this;
+        t.record.clear();
+        t.queued.clear();
+        events_only();
+        c.script(t);
+        EXPECT_EQ(t.queued, c.jolts);
+        // Nothing but jolts reaches the wheel, and a real event reaches it whole.
+        std::int16_t peak = 0;
+        for (const Tick& tick : t.record)
+            if (std::abs(tick.level) > std::abs(peak))
+                peak = tick.level;
+        EXPECT_EQ(peak, c.jolts.empty() ? 0 : level_from_force(c.jolts[0]));
+    }
+}
+
+TEST_F(Transitions, TheLevelGlidesAfterAConnectionADisconnectionAndTheMasterSwitch) {
+    struct Case {
+        const char* name;
+        std::function<void(Transitions&)> script;
+        int glides;
+    };
+    const Case cases[] = {
+        {"connect, then disconnect at speed",
+         [](Transitions& t) {
+             t.ticks(25);
+             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {125, ""}});
+             t.ticks(125);
+         },
+         2},
+        {"master switch on",
+         [](Transitions& t) {
+             t.state.enabled.store(false);
+             t.ticks(25);
+             t.state.enabled.store(true);
+             t.ticks(125);
+         },
+         1},
+        {"master switch off in the middle of a glide, and off again when steady",
+         [](Transitions& t) {
+             t.state.enabled.store(false);
+             t.ticks(25);
+             t.state.enabled.store(true);
+             t.ticks(3);
+             t.state.enabled.store(false);
+             t.ticks(25);
+             t.state.enabled.store(true);
+             t.ticks(125);
+             t.state.enabled.store(false);
+             t.ticks(1);
+         },
+         2},
+    };
+    held_at(20000);
+    ticks(2);  // the first tick takes the wheel's position as a motion
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transitions& t = *this;
+        t.record.clear();
+        c.script(t);
+        ASSERT_FALSE(t.record.empty());
+        EXPECT_EQ(t.glides(), c.glides);
+        for (std::size_t i = 1; i < t.record.size(); ++i) {
+            const Tick& before = t.record[i - 1];
+            const Tick& tick = t.record[i];
+            SCOPED_TRACE(i);
+            if (!tick.enabled) {
+                EXPECT_EQ(tick.level, 0);  // off at once
+                continue;
+            }
+            // Toward the computed level by at most the step, or on it.
+            const int gap = tick.computed - before.level;
+            const int step = std::clamp(gap, -GLIDE_LEVEL_STEP, GLIDE_LEVEL_STEP);
+            EXPECT_LE(std::abs(tick.level - before.level), 0.016 * 32767);
+            if (tick.level != tick.computed) {
+                EXPECT_EQ(tick.level, before.level + step);
+            }
+            EXPECT_EQ(tick.glide_active, tick.level != tick.computed);
+        }
+        EXPECT_EQ(t.record.back().level, t.record.back().computed);
+    }
+}
+
+TEST_F(Transitions, AGlideThatCannotMeetTheForceEndsAfterTwoSeconds) {
+    // The wheel shaken from side to side each tick: the spring and the damper change sign faster
+    // than the glide can follow.
+    for (int i = 0; i < 400; ++i)
+        wheel.positions.push_back(i % 2 ? 30000 : -30000);
+    held_at(0);
+    state.enabled.store(false);
+    ticks(5);
+    state.enabled.store(true);
+    ticks(390);
+    std::vector<const Tick*> glided;
+    for (const Tick& tick : record)
+        if (tick.level != tick.computed)
+            glided.push_back(&tick);
+    ASSERT_GE(glided.size(), 200u);
+    EXPECT_LT(glided.back()->time - glided.front()->time, GLIDE_MAX_SECONDS);
+    EXPECT_EQ(glides(), 1);
+    EXPECT_EQ(record.back().level, record.back().computed);
+    EXPECT_GT(std::abs(record.back().level), 4 * GLIDE_LEVEL_STEP);
+    EXPECT_FALSE(state.glide_active.load());
+}
+
+}  // namespace
+}  // namespace ffb

@@ -1,0 +1,162 @@
+// Files that are not what they seem, planted where the program reads and writes its own.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "dashboard/dashboard_handler.hpp"
+#include "dashboard/page_file.hpp"
+#include "state/file_replace.hpp"
+#include "state/settings.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace ffb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// True when `call` returns within a generous bound. A call stuck on a FIFO is left blocked on
+// its own thread, so that the test fails instead of hanging.
+bool returns(std::function<void()> call) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> returned = done->get_future();
+    std::thread([call = std::move(call), done] {
+        call();
+        done->set_value();
+    }).detach();
+    return returned.wait_for(10s) == std::future_status::ready;
+}
+
+enum class Kind { folder, fifo, dev_zero };
+
+void plant(Kind kind, const fs::path& path) {
+    switch (kind) {
+        case Kind::folder:
+            fs::create_directory(path);
+            break;
+        case Kind::fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Kind::dev_zero:
+            fs::create_symlink("/dev/zero", path);
+            break;
+    }
+}
+
+class PlantedFiles : public ::testing::Test {
+  protected:
+    static std::string read(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    testing::TempFolder folder_{"ffb_planted_"};
+    fs::path config_ = folder_ / "config.json";
+};
+
+// A folder aborted the program; a FIFO blocked it; /dev/zero grew its memory without end.
+TEST_F(PlantedFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
+    for (const Kind kind : {Kind::folder, Kind::fifo, Kind::dev_zero}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const fs::path page = folder_ / "dashboard.html";
+        plant(kind, config_);
+        plant(kind, page);
+
+        State state;
+        state.peso_pct.store(40);
+        EXPECT_TRUE(returns([&state, this] { load_config(state, config_); }));
+        EXPECT_EQ(state.peso_pct.load(), 40);
+
+        const DashboardHandler handler({.state = &state,
+                                        .read_page = [&page] { return read_page_file(page); },
+                                        .save_config = [] {},
+                                        .on_enabled_changed = [](bool) {},
+                                        .autostart_enabled = {},
+                                        .set_autostart = {}},
+                                       8787);
+        Request get;
+        get.method = "GET";
+        get.target = "/";
+        get.host = "127.0.0.1:8787";
+        Reply reply;
+        EXPECT_TRUE(returns([&] { reply = handler.handle(get); }));
+        EXPECT_EQ(reply.status, 404u);
+        EXPECT_EQ(reply.body, "");
+
+        fs::remove(config_);
+        fs::remove(page);
+    }
+}
+
+TEST_F(PlantedFiles, ALinkToARegularFileIsReadThrough) {
+    std::ofstream(folder_ / "kept.json", std::ios::binary) << R"({"peso_pct": 40})";
+    fs::create_symlink("kept.json", config_);
+    State state;
+    load_config(state, config_);
+    EXPECT_EQ(state.peso_pct.load(), 40);
+}
+
+// A link at the save's temporary name made it write through to the link's target; a FIFO
+// there blocked it for good.
+TEST_F(PlantedFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
+    const fs::path victim = folder_ / "victim";
+    std::ofstream(victim, std::ios::binary) << "untouched";
+    const fs::path old_name = folder_ / "config.json.tmp";
+    const fs::path drawn = temporary_path_beside(config_, 42);
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        for (const fs::path& name : {old_name, drawn}) {
+            if (fifo)
+                plant(Kind::fifo, name);
+            else
+                fs::create_symlink(victim, name);
+        }
+        State state;
+        store_slider(state, SLIDER_KEYS[0], fifo ? 60 : 61);
+        const std::string text = config_file_text(config_snapshot(state), TEXT_LINE_END);
+        EXPECT_TRUE(returns([&] { save_config(state, config_); }));
+        EXPECT_EQ(read(config_), text);
+        bool replaced = false;
+        EXPECT_TRUE(returns([&] {
+            replaced = replace_file(config_, "{}", [n = std::uint64_t{42}]() mutable {
+                return std::optional<std::uint64_t>(n++);
+            });
+        }));
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(read(config_), "{}");
+
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config_)));
+        EXPECT_EQ(read(victim), "untouched");
+        for (const fs::path& name : {old_name, drawn}) {
+            EXPECT_EQ(fs::symlink_status(name).type(),
+                      fifo ? fs::file_type::fifo : fs::file_type::symlink);
+            fs::remove(name);
+        }
+    }
+}
+
+TEST_F(PlantedFiles, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+    for (const mode_t mode : {0600, 0640, 0664}) {
+        std::ofstream(config_, std::ios::binary) << "{}";
+        ASSERT_EQ(::chmod(config_.c_str(), mode), 0);
+        save_config(State(), config_);
+        struct stat info {};
+        ASSERT_EQ(::stat(config_.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;
+        EXPECT_NE(read(config_), "{}");
+        fs::remove(config_);
+    }
+}
+
+}  // namespace
+}  // namespace ffb
