@@ -210,23 +210,23 @@ TEST(TickRecord, HoldsEveryTickAsTheWheelGotIt) {
     Monitor monitor(clock);
     FfbWorker worker{state, wheel, clock};
     worker.monitor = &monitor;
+    state.engine_started.store(false);  // three times the weight: full lock goes past full scale
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(worker, out));
     wheel.updates.clear();
-    wheel.positions = {32767, 32767, -20000, 0};
+    const int positions[] = {32767, 32767, -20000, 32767, 32767};
+    wheel.positions.assign(std::begin(positions), std::end(positions));
     state.peso_pct.store(100);
     recompute_coefficients(state);
-    for (int i = 0; i < 4; ++i) {
-        if (i == 3)
-            state.enabled.store(false);
+    for (int i = 0; i < 5; ++i) {
+        state.enabled.store(i != 3);  // off for one tick, then on again
         ffb_tick(worker);
         clock.sleep(0.008);
     }
     std::vector<TickSample> samples;
     monitor.forces.read(0, ALL, samples);
-    ASSERT_EQ(samples.size(), 4u);
-    const int positions[] = {32767, 32767, -20000, 0};
-    for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(samples.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(samples[i].pos, positions[i]);
         EXPECT_EQ(samples[i].velocity, positions[i] - (i ? positions[i - 1] : 0));
@@ -240,6 +240,11 @@ TEST(TickRecord, HoldsEveryTickAsTheWheelGotIt) {
     EXPECT_FALSE(samples[3].enabled);
     EXPECT_EQ(samples[3].sum, 0.0);
     EXPECT_EQ(samples[3].level, 0);
+    // Switched on again at full lock: the sum clips, but the level kept is the glided one the
+    // wheel got, one step above zero, not the full scale the sum asks for.
+    EXPECT_TRUE(samples[4].clipped);
+    EXPECT_GT(samples[4].level, 0);
+    EXPECT_LE(samples[4].level, GLIDE_LEVEL_STEP);
 }
 
 }  // namespace
