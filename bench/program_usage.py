@@ -9,8 +9,10 @@ CPU use is measured over the same window.
 
 With --forces it measures instead what a page showing the force view costs: the test build with
 its recording wheel (ffb_tray_test_wheel) runs with telemetry at 60/s, and windows in which
-/forces?since=N is polled 20 times a second, as the page does, alternate with windows without
-it; the difference of the program's CPU is the page's cost.
+/forces?since=N is polled 20 times a second alternate with windows without it; the difference
+of the program's CPU is the page's cost. /forces is polled both over one kept connection, as a
+browser does ("Connection: keep-alive"), and with a new connection per request; /state with a
+new connection per request is the peer.
 
     bench/program_usage.py --forces [--seconds 20] [--rounds 3]
 
@@ -63,6 +65,47 @@ def get(path, timeout=1.0):
     return reply.partition(b"\r\n\r\n")[2]
 
 
+class KeptConnection:
+    """GETs over one connection kept open as a browser keeps it; a new one when it is closed."""
+
+    def __init__(self):
+        self.conn = None
+        self.opened = 0
+
+    def get(self, path):
+        for _ in range(2):
+            try:
+                if self.conn is None:
+                    self.conn = socket.create_connection(("127.0.0.1", PORT), timeout=1.0)
+                    self.file = self.conn.makefile("rb")
+                    self.opened += 1
+                self.conn.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:8787\r\n"
+                                  "Connection: keep-alive\r\n\r\n".encode())
+                length, kept = 0, False
+                status = self.file.readline()
+                if not status:
+                    raise OSError("closed")
+                while (line := self.file.readline()) not in (b"\r\n", b""):
+                    name, _, value = line.decode().partition(":")
+                    if name.lower() == "content-length":
+                        length = int(value)
+                    if name.lower() == "connection":
+                        kept = "keep-alive" in value.lower()
+                body = self.file.read(length)
+                if not kept:
+                    self.close()
+                return body
+            except OSError:
+                self.close()
+        return None
+
+    def close(self):
+        if self.conn:
+            self.file.close()
+            self.conn.close()
+        self.conn = None
+
+
 class Copy:
     """The program copied into a temporary folder with its page and a runtime folder."""
 
@@ -93,6 +136,17 @@ class Copy:
     def cpu_seconds(self):
         fields = Path(f"/proc/{self.process.pid}/stat").read_text().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+    def cpu_seconds_exact(self):
+        """The time its threads ran, in nanoseconds from the scheduler rather than in the 10 ms
+        ticks of cpu_seconds; for threads that live through the whole window."""
+        total = 0
+        for task in Path(f"/proc/{self.process.pid}/task").iterdir():
+            try:
+                total += int((task / "schedstat").read_text().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass
+        return total / 1e9
 
     def memory(self, key):
         for line in Path(f"/proc/{self.process.pid}/status").read_text().splitlines():
@@ -188,16 +242,18 @@ def forces_cost(build, seconds, rounds):
                          daemon=True).start()
         time.sleep(4)  # the start-up sweep, then the record fills
         # The peer: the same 20 requests a second to /state, whose reply is the smallest.
-        shares = {"quiet": [], "state": [], "forces": []}
+        shares = {"quiet": [], "state": [], "forces": [], "forces_kept": []}
         requests, sizes, samples, since = 0, [], 0, 0
+        kept = KeptConnection()
         for _ in range(rounds):
             for mode in shares:
-                cpu_before = copy.cpu_seconds()
+                cpu_before = copy.cpu_seconds_exact()
                 began = time.monotonic()
                 polls = 0
                 while time.monotonic() - began < seconds:
-                    if mode == "forces":
-                        body = get(f"/forces?since={since}")
+                    if mode.startswith("forces"):
+                        path = f"/forces?since={since}"
+                        body = kept.get(path) if mode == "forces_kept" else get(path)
                         if body:
                             reply = json.loads(body)
                             since = reply["latest"]
@@ -208,9 +264,11 @@ def forces_cost(build, seconds, rounds):
                         get("/state")
                     polls += 1
                     time.sleep(max(0.0, polls * 0.05 - (time.monotonic() - began)))
-                share = 100 * (copy.cpu_seconds() - cpu_before) / (time.monotonic() - began)
+                share = 100 * (copy.cpu_seconds_exact() - cpu_before) / (time.monotonic() - began)
                 shares[mode].append(share)
-        return {**shares, "requests": requests, "bytes": sizes, "samples": samples}
+                kept.close()
+        return {**shares, "requests": requests, "bytes": sizes, "samples": samples,
+                "connections": kept.opened}
     finally:
         if sender:
             sender.kill()
@@ -230,16 +288,22 @@ def main():
         sys.exit("something already answers on 127.0.0.1:8787; stop it first")
     if args.forces:
         r = forces_cost(args.build.resolve(), args.seconds, args.rounds)
-        quiet, state, forces = (statistics.median(r[k]) for k in ("quiet", "state", "forces"))
+        medians = {k: statistics.median(r[k]) for k in ("quiet", "state", "forces", "forces_kept")}
+        # Each polled window against the quiet one just before it, which shares its load.
+        extra = {k: statistics.median(v - q for v, q in zip(r[k], r["quiet"]))
+                 for k in ("state", "forces", "forces_kept")}
         print(f"program with its recording wheel and telemetry at 60/s, {args.rounds} rounds of "
-              f"{args.seconds:.0f} s: nothing polled, /state and /forces?since=N each polled 20 "
-              "times a second")
-        for key in ("quiet", "state", "forces"):
-            print(f"  {key:7} " + ", ".join(f"{v:.3f}" for v in r[key]) + " % of one core")
-        print(f"  medians: nothing {quiet:.3f} %, /state {state:.3f} %, /forces {forces:.3f} %")
-        print(f"  /forces costs {forces - quiet:.3f} % of one core more than nothing, "
-              f"{forces - state:.3f} % more than /state at the same rate "
-              f"(x{(forces - quiet) / max(1e-9, state - quiet):.2f} of what /state costs)")
+              f"{args.seconds:.0f} s: nothing polled, then /state, /forces?since=N and /forces over "
+              "one kept connection, each polled 20 times a second")
+        for key in medians:
+            print(f"  {key:11} " + ", ".join(f"{v:.3f}" for v in r[key]) + " % of one core")
+        print("  medians: " + ", ".join(f"{k} {v:.3f} %" for k, v in medians.items()))
+        for key in ("state", "forces", "forces_kept"):
+            print(f"  {key:11} costs {extra[key]:.3f} % of one core more than nothing in the same "
+                  f"round (median), x{extra[key] / max(1e-9, extra['state']):.2f} of what /state "
+                  "with a connection each costs")
+        print(f"  the kept connection was opened {r['connections']} times "
+              f"({args.rounds} windows)")
         print(f"  {r['requests']} replies, {statistics.mean(r['bytes']):.0f} bytes and "
               f"{r['samples'] / max(1, r['requests']):.1f} samples each on average")
         return

@@ -66,12 +66,15 @@ class Session : public std::enable_shared_from_this<Session> {
     void on_body(beast::error_code error) {
         if (error)
             return on_read_error(error);
-        reading_.body_read();
+        reading_->body_read();
         reply();
     }
+    void read_request();
     void request_read();
     void reply();
-    void send(Reply reply);
+    // `keep_alive`: the connection then waits for the client's next request rather than close.
+    void send(Reply reply, bool keep_alive = false);
+    void close_after_reply();
     void drain();
     void expire_request_at(std::chrono::steady_clock::time_point deadline);
 
@@ -80,8 +83,8 @@ class Session : public std::enable_shared_from_this<Session> {
     // One deadline for the whole request, head and body, so a trickle cannot extend it.
     asio::steady_timer request_deadline_;
     bool reading_request_ = false;
-    beast::flat_buffer buffer_;
-    RequestReading reading_;
+    beast::flat_buffer buffer_;  // may hold the start of the next request
+    std::optional<RequestReading> reading_;
     http::response<http::string_body> response_;
     std::vector<char> drain_buffer_;
     std::uint64_t drain_left_ = 0;
@@ -266,12 +269,19 @@ Session::~Session() {
 }
 
 void Session::start() {
+    read_request();
+}
+
+// Each request has its own deadline, counted from the moment the connection waits for it: on a
+// kept connection, from the end of the reply before.
+void Session::read_request() {
+    reading_.emplace();
     reading_request_ = true;
     const bool hurried = server_.begin_wait(*this, true);
     const ServerLimits& limits = server_.limits();
     expire_request_at(std::chrono::steady_clock::now() +
                       (hurried ? limits.pressure_timeout : limits.read_timeout));
-    http::async_read_header(stream_, buffer_, reading_.head_parser(),
+    http::async_read_header(stream_, buffer_, reading_->head_parser(),
                             [self = shared_from_this()](beast::error_code error, std::size_t) {
                                 self->on_head(error);
                             });
@@ -303,25 +313,25 @@ void Session::request_read() {
 void Session::on_head(beast::error_code error) {
     if (error)
         return on_read_error(error);
-    switch (reading_.head_read(server_.handler())) {
+    switch (reading_->head_read(server_.handler())) {
         case RequestReading::Next::answer:
-            return send(std::move(reading_.answer()));
+            return send(std::move(reading_->answer()));
         case RequestReading::Next::handle:
             return reply();
         case RequestReading::Next::read_body:
             break;
     }
-    http::async_read(stream_, buffer_, reading_.body_parser(),
+    http::async_read(stream_, buffer_, reading_->body_parser(),
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                          self->on_body(error);
                      });
 }
 
 void Session::reply() {
-    send(RequestReading::handle(server_.handler(), reading_.request()));
+    send(RequestReading::handle(server_.handler(), reading_->request()), reading_->keep_alive());
 }
 
-void Session::send(Reply reply) {
+void Session::send(Reply reply, bool keep_alive) {
     request_read();
     response_.version(10);
     response_.result(reply.status);
@@ -332,24 +342,37 @@ void Session::send(Reply reply) {
         response_.body() = std::move(reply.body);
         response_.content_length(response_.body().size());
     }
+    // A bare reply ends where the connection does, so it can never be followed by another. A
+    // page that polls many times a second on one connection costs a fraction of one that
+    // connects anew for each request.
+    keep_alive = keep_alive && !reply.content_type.empty();
+    response_.keep_alive(keep_alive);
     stream_.expires_after(server_.limits().write_timeout);
-    http::async_write(stream_, response_,
-                      [self = shared_from_this()](beast::error_code error, std::size_t) {
-                          if (error)
-                              return;
-                          // Sent: nothing of it needs to stay while the client closes.
-                          self->response_ = {};
-                          beast::error_code ignored;
-                          self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                          self->stream_.expires_after(DRAIN_TIME);
-                          // The announced body, read or not, plus a margin; saturating.
-                          self->drain_left_ = self->reading_.request().content_length + DRAIN_LIMIT;
-                          if (self->drain_left_ < DRAIN_LIMIT)
-                              self->drain_left_ = UINT64_MAX;
-                          self->drain_buffer_.resize(16 * 1024);
-                          self->server_.begin_wait(*self, false);
-                          self->drain();
-                      });
+    http::async_write(
+        stream_, response_,
+        [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+            if (error)
+                return;
+            // Sent: nothing of it needs to stay.
+            self->response_ = {};
+            if (!keep_alive)
+                return self->close_after_reply();
+            self->stream_.expires_never();
+            self->read_request();
+        });
+}
+
+void Session::close_after_reply() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(DRAIN_TIME);
+    // The announced body, read or not, plus a margin; saturating.
+    drain_left_ = reading_->request().content_length + DRAIN_LIMIT;
+    if (drain_left_ < DRAIN_LIMIT)
+        drain_left_ = UINT64_MAX;
+    drain_buffer_.resize(16 * 1024);
+    server_.begin_wait(*this, false);
+    drain();
 }
 
 void Session::drain() {

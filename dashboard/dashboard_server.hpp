@@ -9,7 +9,9 @@
 namespace ffb {
 
 // The dashboard's HTTP server on 127.0.0.1: HTTP/1.0 replies with Server and Date headers,
-// one request per connection, 400 for what is not valid HTTP.
+// 400 for what is not valid HTTP. One request per connection, unless the client asks to keep
+// it ("Connection: keep-alive", which browsers send) and the request allows it: a page that
+// polls 20 times a second then costs a fraction of what connecting for each request does.
 //
 // Threading: asynchronous Asio sessions run by a small pool of threads rather than a thread
 // per connection. A pool served about twice the requests a second of thread-per-connection

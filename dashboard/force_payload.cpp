@@ -58,31 +58,21 @@ std::optional<std::uint64_t> forces_since(std::string_view target) {
     return since;
 }
 
-Json forces_payload(const State& state, const Monitor& monitor, std::uint64_t since, double now) {
-    // The health figures need the last 10 s; the reply needs what follows `since`, which is
-    // usually a few ticks within them. Only a page that starts or catches up reads further.
-    std::vector<TickSample> recent;
-    recent.reserve(ForceRecord::RECORD_CAPACITY);
-    monitor.forces.read(0, now - HEALTH_CLIP_WINDOW, recent);
-    const std::uint64_t latest = recent.empty() ? monitor.forces.latest() : recent.back().seq;
+Json forces_payload(const State& state, Monitor& monitor, std::uint64_t since, double now) {
+    std::uint64_t latest = monitor.forces.latest();
     if (since > latest)
         since = 0;  // a sequence we never gave: the page met an earlier run of the program
-
+    // Usually the few ticks since the page's last request; everything held when it starts or
+    // catches up.
+    std::vector<TickSample> rows;
+    monitor.forces.read(since, -std::numeric_limits<double>::infinity(), rows);
     Json samples = Json::array();
-    if (!recent.empty() && since + 1 >= recent.front().seq) {
-        for (const TickSample& s : recent) {
-            if (s.seq > since)
-                samples.push_back(sample_row(s));
-        }
-    } else {
-        std::vector<TickSample> older;
-        older.reserve(ForceRecord::RECORD_CAPACITY);
-        monitor.forces.read(since, -std::numeric_limits<double>::infinity(), older);
-        for (const TickSample& s : older)
-            samples.push_back(sample_row(s));
-    }
+    for (const TickSample& s : rows)
+        samples.push_back(sample_row(s));
+    if (!rows.empty())
+        latest = rows.back().seq;
 
-    const ForceHealth health = force_health(recent, now);
+    const ForceHealth health = monitor.health.at(monitor.forces, now);
     Json health_json = Json::object();
     health_json["ticks_per_second"] = health.ticks_per_second;
     health_json["interval_p99_ms"] = optional_real(

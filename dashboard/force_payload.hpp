@@ -25,9 +25,10 @@ bool is_forces_target(std::string_view target);
 std::optional<std::uint64_t> forces_since(std::string_view target);
 
 // GET /forces: the samples after `since` (every one held when `since` is 0, older than the
-// record or beyond its newest), the newest sequence, the health figures at `now` and the
+// record or beyond its newest), the newest sequence, the health figures at `now`
+// (at most HEALTH_REFRESH old) and the
 // wheel's state as GET /wheels gives it.
-Json forces_payload(const State& state, const Monitor& monitor, std::uint64_t since, double now);
+Json forces_payload(const State& state, Monitor& monitor, std::uint64_t since, double now);
 
 // GET /journal: the journal's events, oldest first.
 Json journal_payload(const Journal& journal);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <boost/beast/http/error.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 
 namespace ffb {
 
@@ -62,6 +63,12 @@ RequestReading::Next RequestReading::head_read(const DashboardHandler& handler) 
         answer_ = *std::move(refusal);
         return Next::answer;
     }
+    const http::request_header<>& fields = head_parser_->get();
+    // A body that is not read (chunked, or on another method than POST) would stay in the
+    // connection.
+    keep_alive_ = http::token_list(fields[http::field::connection]).exists("keep-alive") &&
+                  !head_parser_->chunked() &&
+                  (request_.method == "POST" || request_.content_length == 0);
     if (request_.method != "POST" || request_.content_length == 0)
         return Next::handle;
     body_parser_.emplace(std::move(*head_parser_));

@@ -48,6 +48,10 @@ class RequestReading {
 
     const Request& request() const { return request_; }
     Reply& answer() { return answer_; }
+    // Whether the connection may carry another request after this one's reply: the client asked
+    // for it ("Connection: keep-alive", as browsers send), and the request is to be handled
+    // with every byte it sent read, so nothing of it could be taken for the next request.
+    bool keep_alive() const { return keep_alive_; }
 
     // Malformed HTTP gets 400; a client that went away or never finished gets nothing.
     static std::optional<Reply> answer_to_failed_read(boost::beast::error_code error);
@@ -60,6 +64,7 @@ class RequestReading {
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> body_parser_;
     Request request_;
     Reply answer_;
+    bool keep_alive_ = false;
 };
 
 }  // namespace ffb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -11,6 +12,8 @@ namespace ffb {
 inline constexpr double HEALTH_RATE_WINDOW = 1.0;
 inline constexpr double HEALTH_CLIP_WINDOW = 10.0;
 inline constexpr double HEALTH_PEAK_HOLD = 3.0;
+// How old the figures that a request gets may be.
+inline constexpr double HEALTH_REFRESH = 0.25;
 
 // How the force loop is doing, from its record. A figure that the record cannot give yet (no
 // tick, or no enabled tick, in its window) is empty.
@@ -27,5 +30,18 @@ struct ForceHealth {
 // `samples` are the record's last ticks, oldest first, covering at least the last 10 s before
 // `now` where the record holds them.
 ForceHealth force_health(std::span<const TickSample> samples, double now);
+
+// The figures of a record, taken anew at most every HEALTH_REFRESH seconds: each takes reading
+// the last 10 s of ticks, which a page polling 20 times a second would otherwise cost every
+// time. Shared by the dashboard's request threads.
+class ForceHealthCache {
+  public:
+    ForceHealth at(const ForceRecord& record, double now);
+
+  private:
+    std::mutex mutex_;
+    std::optional<double> taken_at_;
+    ForceHealth health_;
+};
 
 }  // namespace ffb

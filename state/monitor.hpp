@@ -4,14 +4,15 @@
 #include <cstdint>
 
 #include "host/clock.hpp"
+#include "state/force_health.hpp"
 #include "state/force_record.hpp"
 #include "state/journal.hpp"
 
 namespace ffb {
 
 // What the program records about itself for the dashboard's force view: every tick, the
-// telemetry bodies received and a journal of notable events. Shared by
-// every thread; made once at start.
+// telemetry bodies received and a journal of notable events. Shared by every thread; made
+// once at start.
 struct Monitor {
     explicit Monitor(Clock& clock_) : clock(clock_), journal(clock_) {}
     Monitor(const Monitor&) = delete;
@@ -19,6 +20,7 @@ struct Monitor {
 
     Clock& clock;
     ForceRecord forces;
+    ForceHealthCache health;
     std::atomic<std::uint64_t> telemetry_bodies{0};  // counted by the telemetry worker
     Journal journal;
 };

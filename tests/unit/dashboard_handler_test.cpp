@@ -461,6 +461,9 @@ TEST_F(ForceRoutes, FormOfTheReply) {
     EXPECT_EQ(health["ticks_per_second"], 3);
     EXPECT_EQ(health["clipped_share"], 0.0);
     EXPECT_EQ(health["clipped_share_session"], nullptr);
+    // A page polling many times a second gets the figures anew once they are HEALTH_REFRESH old.
+    ticks(40);
+    EXPECT_EQ(forces("/forces?since=3")["health"]["ticks_per_second"], 43);
     EXPECT_EQ(payload["wheel"]["status"], "searching");
     state_.wheel_state.store(
         {WheelStatus::in_use, {"G29", "030000006d0400004ec2000000000000"}, {}});

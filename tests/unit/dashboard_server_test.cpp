@@ -63,11 +63,12 @@ class Server : public ::testing::Test {
         io_.run_for(15s);
         return reply;
     }
-    // Whether the server closes the connection within the wait, whatever it sent before.
-    bool closed_by_server(tcp::socket& socket) {
+    // Whether the server closes the connection within the wait; what it sent before goes to
+    // `received`.
+    bool closed_by_server(tcp::socket& socket, std::string* received = nullptr) {
         bool closed = false;
         std::string ignored;
-        asio::async_read(socket, asio::dynamic_buffer(ignored),
+        asio::async_read(socket, asio::dynamic_buffer(received ? *received : ignored),
                          [&closed](boost::system::error_code error, std::size_t) {
                              closed = error != asio::error::operation_aborted;
                          });
@@ -79,6 +80,26 @@ class Server : public ::testing::Test {
             io_.run();
         }
         return closed;
+    }
+    // One reply read by its Content-Length, leaving the connection as the server leaves it.
+    std::string read_one_reply(tcp::socket& socket) {
+        std::string reply;
+        asio::async_read_until(
+            socket, asio::dynamic_buffer(reply), "\r\n\r\n",
+            [&](boost::system::error_code error, std::size_t head) {
+                const std::string length = "Content-Length: ";
+                const std::size_t at = reply.find(length);
+                if (error || at == std::string::npos || at > head)
+                    return;
+                const std::size_t body = std::stoul(reply.substr(at + length.size()));
+                if (reply.size() < head + body)
+                    asio::async_read(socket, asio::dynamic_buffer(reply),
+                                     asio::transfer_exactly(head + body - reply.size()),
+                                     [](boost::system::error_code, std::size_t) {});
+            });
+        io_.restart();
+        io_.run_for(15s);
+        return reply;
     }
     std::string exchange(const std::string& request) {
         tcp::socket socket = connect();
@@ -220,6 +241,69 @@ TEST_F(Server, UnderPressureARequestHasTheShortTime) {
         idle.push_back(connect());
     for (tcp::socket& socket : idle)
         EXPECT_TRUE(closed_by_server(socket));
+}
+
+// A page polling many times a second asks to keep its connection, as browsers do; each request
+// on it still has its own deadline, counted from the reply before.
+TEST_F(Server, AConnectionKeptOnRequestCarriesTheNextRequests) {
+    start({300ms, 256, 300ms});
+    const std::string keep = "Connection: keep-alive\r\n";
+    const std::string config = write_json_line(get_config_payload(state_));
+    std::string kept_reply = json_reply(config);
+    kept_reply.insert(kept_reply.find("\r\n\r\n") + 2, keep);
+    tcp::socket socket = connect();
+    asio::write(socket, asio::buffer("GET /config HTTP/1.1\r\n" + host_ + keep + "\r\n"));
+    EXPECT_EQ(read_one_reply(socket), kept_reply);
+    // Two at once, the second a POST with its body: each is answered in turn.
+    const std::string body = R"({"key": "ev_marcha", "value": 9})";
+    asio::write(socket,
+                asio::buffer("GET /config HTTP/1.1\r\n" + host_ + keep +
+                             "\r\nPOST /set_slider HTTP/1.1\r\n" + host_ + keep +
+                             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    EXPECT_EQ(read_one_reply(socket), kept_reply);
+    EXPECT_NE(read_one_reply(socket).find("\"ev_marcha\": 9"), std::string::npos);
+    EXPECT_EQ(state_.ev_marcha.load(), 9);
+    // Then the wait for a request that does not come ends like any other.
+    EXPECT_TRUE(closed_by_server(socket));
+}
+
+// Kept only when asked for, and when nothing of the request can be mistaken for the next one
+// and the reply's end is not the close itself.
+TEST_F(Server, AConnectionClosesAfterARequestThatCannotBeFollowed) {
+    start({60s, 256, 60s});
+    const std::string keep = "Connection: keep-alive\r\n";
+    for (const std::string& request : {
+             "GET /state HTTP/1.1\r\n" + host_ + "\r\n",
+             "GET /state HTTP/1.1\r\n" + host_ + keep + "Content-Length: 2\r\n\r\n{}",
+             "POST /toggle HTTP/1.1\r\n" + host_ + keep +
+                 "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+             "POST /nowhere HTTP/1.1\r\n" + host_ + keep + "Content-Length: 2\r\n\r\n{}",
+             "GET /state HTTP/1.1\r\nHost: rebound.example:8787\r\n" + keep + "\r\n",
+             "POST /toggle HTTP/1.1\r\n" + host_ + keep + "Content-Length: 65537\r\n\r\n",
+         }) {
+        SCOPED_TRACE(request);
+        tcp::socket socket = connect();
+        asio::write(socket, asio::buffer(request));
+        std::string received;
+        EXPECT_TRUE(closed_by_server(socket, &received));
+        // One reply: what is left of the request was never read as another.
+        EXPECT_EQ(received.find("HTTP/1.0 ", 1), std::string::npos) << received;
+    }
+}
+
+// A kept connection that waits for its next request gives way like one that never sent any.
+TEST_F(Server, AnIdleKeptConnectionGivesWayUnderPressure) {
+    start({60s, 2, 60s});
+    std::vector<tcp::socket> kept;
+    for (int i = 0; i < 2; ++i) {
+        kept.push_back(connect());
+        asio::write(kept.back(), asio::buffer("GET /state HTTP/1.1\r\n" + host_ +
+                                              "Connection: keep-alive\r\n\r\n"));
+        EXPECT_TRUE(read_one_reply(kept.back()).starts_with("HTTP/1.0 200 OK\r\n"));
+    }
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
+              json_reply(write_json_line(get_config_payload(state_))));
+    EXPECT_TRUE(closed_by_server(kept.front()));
 }
 
 TEST(DashboardServerOpen, GivesNothingWhenThePortIsTaken) {
