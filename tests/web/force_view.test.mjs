@@ -103,10 +103,20 @@ test("a hidden page stops asking and catches up with since when shown again", {
     page.on("request", (request) => {
       if (request.url().includes("/forces")) asked.push(new URL(request.url()).searchParams.get("since"));
     });
+    // Which connection carried each reply: polling 20 times a second, the page keeps its own.
+    const cdp = await browser.context.newCDPSession(page);
+    await cdp.send("Network.enable");
+    const connections = [];
+    cdp.on("Network.responseReceived", ({ response }) => {
+      if (response.url.includes("/forces")) connections.push(response.connectionId);
+    });
     await page.goto(BASE + "/");
     await page.getByRole("tab", { name: "Forca" }).click();
     await page.waitForFunction(() => Number(document.querySelector("#force-trace").dataset.samples) > 20,
       null, { timeout: 15_000 });
+    await page.waitForTimeout(1000);
+    assert.ok(connections.length >= 10, `${connections.length} replies`);
+    assert.ok(new Set(connections).size <= 3, `${connections.length} replies on ${new Set(connections).size} connections`);
     const hide = (hidden) => page.evaluate((value) => {
       Object.defineProperty(document, "hidden", { configurable: true, get: () => value });
       document.dispatchEvent(new Event("visibilitychange"));

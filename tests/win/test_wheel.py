@@ -8,6 +8,7 @@ import time
 import unittest
 from pathlib import Path
 
+from test_program import request
 from wine_program import FakeWheel, WineProgram, telemetry_sender
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
@@ -77,6 +78,12 @@ class WheelUnderWine(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.settled_at(0), "the wheel at rest"))
         self.wheel.set_position(POSITION)
         self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
+        # The dashboard's force view records what the wheel feels, tick by tick.
+        forces = request("GET", "/forces")[1]
+        self.assertEqual(forces["wheel"]["status"], "in_use")
+        newest = dict(zip(forces["fields"], forces["samples"][-1]))
+        self.assertEqual((newest["pos"], newest["enabled"]), (POSITION, True))
+        self.assertTrue(near(newest["level"], 4297), newest)
 
         # The game's telemetry through the real pipe moves the level.
         with telemetry_sender(self.wheel.env()) as sender:
