@@ -64,7 +64,8 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
       const share = (id) => parseFloat(document.getElementById(id).textContent.replace(",", "."));
       return share("clip-session") > 0 && share("clip-share") > 0;
     });
-    assert.equal(await page.locator("#clip-hint").isVisible(), true);
+    // Held at full lock, the share soon passes 2.5 % and the hint shows.
+    await page.locator("#clip-hint").waitFor({ state: "visible" });
     // The vehicle's name is shown as text, never as markup.
     await page.locator("#journal li", { hasText: "Veiculo: Trator <b>1</b>" }).waitFor();
     assert.equal(await page.locator("#journal b").count(), 0);
