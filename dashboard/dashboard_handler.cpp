@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "dashboard/profile_routes.hpp"
 #include "dashboard/request_body.hpp"
 #include "state/json_writer.hpp"
 #include "state/percentage.hpp"
@@ -99,6 +100,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(get_wheels_payload(*site_.state));
     if (path == "/autostart" && site_.autostart_enabled)
         return autostart_reply("");
+    if (path == "/profiles")
+        return json_reply(get_profiles_payload(*site_.state));
 
     Page page = site_.read_page();
     if (page.found == Page::Found::missing)
@@ -159,6 +162,8 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
             error = site_.set_autostart(enabled->get<bool>());
         return autostart_reply(error);
     }
+    if (std::optional<ProfilesReply> reply = post_profiles(state, path, body, site_.save_config))
+        return {reply->status, "application/json", write_json_line(reply->payload)};
     return NOT_FOUND;
 }
 
