@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -17,7 +16,7 @@
 #include "dashboard/dashboard_address.hpp"
 #include "dashboard/http_date.hpp"
 #include "dashboard/listener_options.hpp"
-#include "dashboard/request_head.hpp"
+#include "dashboard/request_reading.hpp"
 
 namespace ffb {
 
@@ -57,20 +56,17 @@ class Session : public std::enable_shared_from_this<Session> {
     bool hurried = false;
 
   private:
-    // Malformed HTTP gets 400; a client that went away or never finished gets nothing.
     void on_read_error(beast::error_code error) {
         request_read();
-        if (error.category() == http::make_error_code(http::error::bad_target).category() &&
-            error != http::error::end_of_stream && error != http::error::partial_message) {
-            send(bad_request());
-        }
+        if (std::optional<Reply> answer = RequestReading::answer_to_failed_read(error))
+            send(*std::move(answer));
     }
 
     void on_head(beast::error_code error);
     void on_body(beast::error_code error) {
         if (error)
             return on_read_error(error);
-        request_.body = std::move(body_parser_->get().body());
+        reading_.body_read();
         reply();
     }
     void request_read();
@@ -78,7 +74,6 @@ class Session : public std::enable_shared_from_this<Session> {
     void send(Reply reply);
     void drain();
     void expire_request_at(std::chrono::steady_clock::time_point deadline);
-    static Reply bad_request() { return {400, "text/plain; charset=utf-8", "Pedido invalido\n"}; }
 
     beast::tcp_stream stream_;
     Server& server_;
@@ -86,9 +81,7 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::steady_timer request_deadline_;
     bool reading_request_ = false;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::empty_body>> head_parser_;
-    std::optional<http::request_parser<http::string_body>> body_parser_;
-    Request request_;
+    RequestReading reading_;
     http::response<http::string_body> response_;
     std::vector<char> drain_buffer_;
     std::uint64_t drain_left_ = 0;
@@ -278,11 +271,7 @@ void Session::start() {
     const ServerLimits& limits = server_.limits();
     expire_request_at(std::chrono::steady_clock::now() +
                       (hurried ? limits.pressure_timeout : limits.read_timeout));
-    head_parser_.emplace();
-    head_parser_->header_limit(REQUEST_HEADER_LIMIT);
-    // The announced length is judged by the handler, which refuses a long body with 413.
-    head_parser_->body_limit(boost::none);
-    http::async_read_header(stream_, buffer_, *head_parser_,
+    http::async_read_header(stream_, buffer_, reading_.head_parser(),
                             [self = shared_from_this()](beast::error_code error, std::size_t) {
                                 self->on_head(error);
                             });
@@ -314,35 +303,22 @@ void Session::request_read() {
 void Session::on_head(beast::error_code error) {
     if (error)
         return on_read_error(error);
-    std::optional<Request> head =
-        request_from_head(head_parser_->get(), head_parser_->content_length());
-    if (!head)
-        return send(bad_request());
-    request_ = *std::move(head);
-
-    if (std::optional<Reply> refusal = server_.handler().refuse(request_))
-        return send(*std::move(refusal));
-    if (request_.method != "POST" || request_.content_length == 0)
-        return reply();
-
-    body_parser_.emplace(std::move(*head_parser_));
-    body_parser_->body_limit(DashboardHandler::MAX_BODY);
-    http::async_read(stream_, buffer_, *body_parser_,
+    switch (reading_.head_read(server_.handler())) {
+        case RequestReading::Next::answer:
+            return send(std::move(reading_.answer()));
+        case RequestReading::Next::handle:
+            return reply();
+        case RequestReading::Next::read_body:
+            break;
+    }
+    http::async_read(stream_, buffer_, reading_.body_parser(),
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                          self->on_body(error);
                      });
 }
 
 void Session::reply() {
-    // A fault while answering one request (memory, a file, a callback) is that request's 500;
-    // thrown on, it would end the whole program.
-    Reply answer;
-    try {
-        answer = server_.handler().handle(request_);
-    } catch (const std::exception&) {
-        answer = {500, "text/plain; charset=utf-8", "Erro interno\n"};
-    }
-    send(std::move(answer));
+    send(RequestReading::handle(server_.handler(), reading_.request()));
 }
 
 void Session::send(Reply reply) {
@@ -367,7 +343,7 @@ void Session::send(Reply reply) {
                           self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
                           self->stream_.expires_after(DRAIN_TIME);
                           // The announced body, read or not, plus a margin; saturating.
-                          self->drain_left_ = self->request_.content_length + DRAIN_LIMIT;
+                          self->drain_left_ = self->reading_.request().content_length + DRAIN_LIMIT;
                           if (self->drain_left_ < DRAIN_LIMIT)
                               self->drain_left_ = UINT64_MAX;
                           self->drain_buffer_.resize(16 * 1024);

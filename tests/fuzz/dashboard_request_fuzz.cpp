@@ -1,5 +1,5 @@
-// Arbitrary bytes on a dashboard connection: parsed with the server's limits, then refused or
-// answered by the handler as the server would.
+// Arbitrary bytes on a dashboard connection, read by the server's own reading step and answered as
+// the server would.
 
 #include <unistd.h>
 
@@ -10,20 +10,16 @@
 #include <optional>
 #include <string>
 
-#include <boost/beast/core/buffers_range.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/asio/buffer.hpp>
 
 #include "dashboard/dashboard_address.hpp"
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/page_file.hpp"
-#include "dashboard/request_head.hpp"
+#include "dashboard/request_reading.hpp"
 #include "fuzz_check.hpp"
 #include "state/settings.hpp"
 
 namespace {
-
-namespace http = boost::beast::http;
 
 std::filesystem::path scratch_folder() {
     static const std::filesystem::path folder = [] {
@@ -36,6 +32,11 @@ std::filesystem::path scratch_folder() {
     return folder;
 }
 
+void check_failed_read(boost::beast::error_code error) {
+    if (const auto answer = ffb::RequestReading::answer_to_failed_read(error))
+        FUZZ_CHECK(answer->status == 400);
+}
+
 bool is_ascii(const std::string& text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -44,9 +45,26 @@ bool is_ascii(const std::string& text) {
     return true;
 }
 
+struct Fed {
+    std::size_t used = 0;
+    boost::beast::error_code error;
+};
+
+// Feeds the bytes there are until the parser has the head (`head_only`) or the whole message,
+// or fails, as the server's reads do.
+template <class Parser>
+Fed feed(Parser& parser, const std::uint8_t* data, std::size_t size, bool head_only) {
+    Fed fed;
+    while (!fed.error && !(head_only ? parser.is_header_done() : parser.is_done()) &&
+           fed.used < size)
+        fed.used += parser.put(boost::asio::buffer(data + fed.used, size - fed.used), fed.error);
+    return fed;
+}
+
 void check_reply(const ffb::Reply& reply) {
     switch (reply.status) {
         case 200:
+        case 400:
         case 403:
         case 404:
         case 413:
@@ -92,35 +110,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          .set_autostart = {}},
         ffb::DASHBOARD_PORT);
 
-    http::request_parser<http::string_body> parser;
-    parser.header_limit(ffb::REQUEST_HEADER_LIMIT);
-    parser.body_limit(ffb::DashboardHandler::MAX_BODY);
-    parser.eager(true);
-    boost::beast::error_code error;
-    std::size_t used = 0;
-    // The head alone decides the refusals, before any body byte is read.
-    while (!error && !parser.is_header_done() && used < size)
-        used += parser.put(boost::asio::buffer(data + used, size - used), error);
-    if (error || !parser.is_header_done())
-        return 0;
-    std::optional<ffb::Request> head =
-        ffb::request_from_head(parser.get(), parser.content_length());
-    if (!head)
-        return 0;
-    ffb::Request request = *std::move(head);
-    if (const auto refusal = handler.refuse(request)) {
-        check_reply(*refusal);
+    // The bytes reach the server's own reading step as a socket would deliver them.
+    ffb::RequestReading reading;
+    const Fed head = feed(reading.head_parser(), data, size, true);
+    if (head.error) {
+        check_failed_read(head.error);
         return 0;
     }
-    if (request.method == "POST" && request.content_length > 0) {
-        while (!error && !parser.is_done() && used < size)
-            used += parser.put(boost::asio::buffer(data + used, size - used), error);
-        if (error || !parser.is_done())
+    if (!reading.head_parser().is_header_done())
+        return 0;
+    switch (reading.head_read(handler)) {
+        case ffb::RequestReading::Next::answer:
+            check_reply(reading.answer());
             return 0;
-        request.body = parser.get().body();
+        case ffb::RequestReading::Next::read_body: {
+            const Fed body = feed(reading.body_parser(), data + head.used, size - head.used, false);
+            if (body.error) {
+                check_failed_read(body.error);
+                return 0;
+            }
+            if (!reading.body_parser().is_done())
+                return 0;
+            reading.body_read();
+            break;
+        }
+        case ffb::RequestReading::Next::handle:
+            break;
     }
-
-    const ffb::Reply reply = handler.handle(request);
+    const ffb::Request& request = reading.request();
+    const ffb::Reply reply = ffb::RequestReading::handle(handler, request);
     check_reply(reply);
     FUZZ_CHECK(flips == 0 || request.method == "POST");
     FUZZ_CHECK(state.enabled.load() == (flips % 2 == 0));
