@@ -86,6 +86,7 @@ TEST(ProfileResolution, TheVehicleNamedByTheTelemetryChoosesTheSettingsInForce) 
         State state;
         apply_config(state, Json::parse(c.file));
         const Json general = settings_members(state);
+        const Json file = config_snapshot(state);
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.vehicle ? "vehicle \"" + *step.vehicle + "\"" : "disconnect");
             if (step.vehicle) {
@@ -105,6 +106,9 @@ TEST(ProfileResolution, TheVehicleNamedByTheTelemetryChoosesTheSettingsInForce) 
             if (!step.in_force) {
                 EXPECT_EQ(settings_members(state), general);
             }
+            // A switch moves values between the cells and the book: the file stays the same,
+            // so none is written.
+            EXPECT_EQ(config_snapshot(state), file);
         }
     }
 }
