@@ -12,7 +12,8 @@ class Clock {
     virtual void sleep(double seconds) = 0;
 };
 
-// The real clock; on Windows its pause uses a high-resolution timer so that 8 ms stays 8 ms.
+// The real clock; on Windows its pause uses a high-resolution timer so that 8 ms stays 8 ms, and
+// hands the thread's window messages on while it waits (host/pause_win32.hpp says why).
 Clock& system_clock();
 
 }  // namespace ffb

@@ -48,6 +48,16 @@ class Win32Clock final : public Clock {
 
 }  // namespace
 
+void dispatch_thread_messages() {
+    // Messages sent from other threads (WM_DEVICECHANGE) are handed over inside PeekMessage;
+    // posted ones (WM_TIMER) come back here.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 bool pause_high_resolution(double seconds) {
     thread_local ThreadTimer timer;
     if (timer.handle() == nullptr)
@@ -59,7 +69,10 @@ bool pause_high_resolution(double seconds) {
     due.QuadPart = -static_cast<LONGLONG>(std::ceil(seconds * 1e7));
     if (!SetWaitableTimer(timer.handle(), &due, 0, nullptr, nullptr, FALSE))
         return false;
-    WaitForSingleObject(timer.handle(), INFINITE);
+    const HANDLE handle = timer.handle();
+    while (MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+           WAIT_OBJECT_0 + 1)
+        dispatch_thread_messages();
     return true;
 }
 
@@ -70,7 +83,17 @@ void pause_coarse(double seconds) {
     [[maybe_unused]] static const MMRESULT raised = timeBeginPeriod(1);
     if (!(seconds > 0.0))
         return;
-    Sleep(static_cast<DWORD>(std::ceil(seconds * 1000.0)));
+    // Timed by the performance counter: GetTickCount64 moves in steps of the 15.6 ms tick.
+    using std::chrono::steady_clock;
+    const steady_clock::time_point end =
+        steady_clock::now() +
+        std::chrono::duration_cast<steady_clock::duration>(std::chrono::duration<double>(seconds));
+    for (steady_clock::time_point now = steady_clock::now(); now < end; now = steady_clock::now()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
+            dispatch_thread_messages();
+    }
 }
 
 Clock& system_clock() {

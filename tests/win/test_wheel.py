@@ -1,14 +1,18 @@
 """The .exe's force path end to end under Wine: a force-feedback wheel that Wine's joystick
 driver finds through the fake host SDL2 (fake_wheel_sdl.c), reached by the program through
 SDL2's DirectInput haptics and Wine's HID force-feedback reports, unchanged. Every haptic call
-that arrives at the host is read back from the fake's log."""
+that arrives at the host is read back from the fake's log.
+
+A wheel that comes or goes while the program runs reaches it as on Windows 7: Wine 8 has no
+CM_Register_Notification, so SDL2 hears of devices only through WM_DEVICECHANGE on its hidden
+window of the force worker's thread, which the worker's pauses take (host/pause_win32.hpp)."""
 
 import sys
 import time
 import unittest
 from pathlib import Path
 
-from wine_program import FakeWheel, WineProgram, telemetry_sender
+from wine_program import NO_WHEEL_LINE, FakeWheel, WineProgram, telemetry_sender
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 from drive import POSITION, STATE, expected_level, stream  # noqa: E402
@@ -31,6 +35,14 @@ def program_updates(host_updates):
     for first, second in pairs:
         assert first[2] == second[2], f"not a pair of one update: {first}, {second}"
     return [second for _, second in pairs]
+
+
+def swept(calls):
+    """The first 41 program updates of the constant-force effect in `calls`, once the sweep is
+    whole (with a few ticks after it); None before."""
+    host_updates = [(c[3], int(c[4]), int(c[5])) for c in calls
+                    if c[0] == "update" and c[2] == "constant"]
+    return program_updates(host_updates[:2 * 41]) if len(host_updates) > 2 * 45 else None
 
 
 def wait_for(condition, what, timeout=60):
@@ -58,27 +70,28 @@ class WheelUnderWine(unittest.TestCase):
         last = self.wheel.updates()[-ticks:]
         return len(last) == ticks and all(d == RIGHT and near(v, level) for _, d, v in last)
 
-    def test_the_sweep_then_a_level_moved_by_telemetry_through_the_pipe(self):
-        self.wheel.plug_in(position=0)
-        self.program.start()
-
-        calls = wait_for(lambda: (lambda c: c if ["gain", "60"] in c else None)(
-            self.wheel.calls()), "the device gain of 60")
+    def check_sweep(self, calls):
+        """The device gain, the effect, then twenty rising steps to the left, twenty to the right,
+        and let go, in `calls` (the log from the opening on)."""
+        self.assertIn(["gain", "60"], calls)
         self.assertTrue(any(c[0] == "new" and c[2] == "constant" for c in calls), calls)
-        # The sweep: twenty rising steps to the left, twenty to the right, then let go.
-        wait_for(lambda: len(self.wheel.updates()) > 2 * 45, "the sweep")
-        updates = program_updates(self.wheel.updates()[:2 * 41])
+        updates = swept(calls)
         self.assertEqual([d for _, d, _ in updates], [LEFT] * 20 + [RIGHT] * 21, updates)
         for levels in ([v for _, _, v in updates[:20]], [v for _, _, v in updates[20:40]]):
             self.assertTrue(all(near(v, e) for v, e in zip(levels, SWEEP_LEVELS)), levels)
         self.assertTrue(near(updates[40][2], 0), updates[40])
 
-        # Held at rest, then steered: the spring of the defaults, off the field.
+    def wait_for_sweep(self, since=0, timeout=60):
+        """The log from line `since` on, once a whole sweep is in it."""
+        return wait_for(lambda: (lambda c: c if swept(c) else None)(self.wheel.calls()[since:]),
+                        "the sweep", timeout)
+
+    def check_level_follows_telemetry(self):
+        """Held at rest, then steered: the spring of the defaults, off the field; then the game's
+        telemetry through the real pipe moves the level."""
         self.assertTrue(wait_for(lambda: self.settled_at(0), "the wheel at rest"))
         self.wheel.set_position(POSITION)
         self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
-
-        # The game's telemetry through the real pipe moves the level.
         with telemetry_sender(self.wheel.env()) as sender:
             sender.stdin.write(stream(STATE))
             sender.stdin.flush()
@@ -87,6 +100,35 @@ class WheelUnderWine(unittest.TestCase):
                             self.wheel.updates()[-5:])
             sender.stdin.close()
             self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
+
+    def test_the_sweep_then_a_level_moved_by_telemetry_through_the_pipe(self):
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.check_sweep(self.wait_for_sweep())
+        self.check_level_follows_telemetry()
+
+    def test_a_wheel_plugged_in_after_the_start_is_swept_and_driven(self):
+        self.program.start()
+        self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
+        self.wheel.set_position(0)
+        # Found at the first search after Wine has it (one search every 2 s).
+        self.check_sweep(self.wait_for_sweep(timeout=15))
+        self.check_level_follows_telemetry()
+
+    def test_a_wheel_pulled_out_is_let_go_and_swept_again_when_it_returns(self):
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.check_sweep(self.wait_for_sweep())
+        self.assertTrue(wait_for(lambda: self.settled_at(0), "the wheel at rest"))
+
+        self.wheel.unplug()
+        self.assertEqual(self.program.read_line(timeout=15), "volante desconectado")
+        since = len(self.wheel.calls())
+        self.wheel.set_position(0)
+        calls = self.wait_for_sweep(since, timeout=15)
+        self.assertIn(["plugged"], calls)
+        self.check_sweep(calls)
+        self.assertTrue(wait_for(lambda: self.settled_at(0), "the wheel at rest again"))
 
 
 if __name__ == "__main__":
