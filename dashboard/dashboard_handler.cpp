@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dashboard/force_payload.hpp"
+#include "dashboard/profile_routes.hpp"
 #include "dashboard/request_body.hpp"
 #include "state/json_writer.hpp"
 #include "state/percentage.hpp"
@@ -100,6 +101,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(get_wheels_payload(*site_.state));
     if (path == "/autostart" && site_.autostart_enabled)
         return autostart_reply("");
+    if (path == "/profiles")
+        return json_reply(get_profiles_payload(*site_.state));
     if (site_.monitor && path == "/journal")
         return json_reply(journal_payload(site_.monitor->journal));
     if (site_.monitor && is_forces_target(path))
@@ -164,6 +167,8 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
             error = site_.set_autostart(enabled->get<bool>());
         return autostart_reply(error);
     }
+    if (std::optional<ProfilesReply> reply = post_profiles(state, path, body, site_.save_config))
+        return {reply->status, "application/json", write_json_line(reply->payload)};
     return NOT_FOUND;
 }
 

@@ -7,18 +7,44 @@
 #include "state/file_replace.hpp"
 #include "state/json_writer.hpp"
 #include "state/percentage.hpp"
+#include "state/profiles.hpp"
 
 namespace ffb {
 
-Json config_snapshot(const State& state) {
-    Json snapshot = Json::object();
+Json settings_members(const State& state) {
+    Json members = Json::object();
     for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
-        snapshot[std::string(key.name)] = (state.*key.cell).value();
+        members[std::string(key.name)] = (state.*key.cell).value();
     for (const SliderKey& key : SLIDER_KEYS)
-        snapshot[std::string(key.name)] = (state.*key.cell).load();
+        members[std::string(key.name)] = (state.*key.cell).load();
+    return members;
+}
+
+void apply_settings_members(State& state, const Json& object) {
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
+        if (const auto member = object.find(key.name); member != object.end())
+            (state.*key.cell).store(*member);
+    }
+    for (const SliderKey& key : SLIDER_KEYS) {
+        const auto member = object.find(key.name);
+        if (member == object.end())
+            continue;
+        // A percentage the conversion refuses keeps the value the key already held.
+        if (const std::optional<int> pct = percentage_from_json(*member))
+            (state.*key.cell).store(*pct);
+    }
+    recompute_coefficients(state);
+}
+
+Json config_snapshot(const State& state) {
+    SavedProfiles saved = saved_profiles(state);
+    Json snapshot = std::move(saved.general);
     // After the 18, and only while a choice is made, so a file without one stays as it was.
     if (const std::optional<WheelIdentity> wheel = state.wheel.load())
         snapshot["wheel"] = wheel_identity_json(*wheel);
+    // Likewise only while a profile exists.
+    if (!saved.profiles.empty())
+        snapshot["profiles"] = std::move(saved.profiles);
     return snapshot;
 }
 
@@ -29,21 +55,11 @@ std::string config_file_text(const Json& snapshot, std::string_view line_end) {
 void apply_config(State& state, const Json& document) {
     if (!document.is_object())
         return;
-    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
-        if (const auto member = document.find(key.name); member != document.end())
-            (state.*key.cell).store(*member);
-    }
-    for (const SliderKey& key : SLIDER_KEYS) {
-        const auto member = document.find(key.name);
-        if (member == document.end())
-            continue;
-        // A percentage the conversion refuses keeps the value the key already held.
-        if (const std::optional<int> pct = percentage_from_json(*member))
-            (state.*key.cell).store(*pct);
-    }
-    recompute_coefficients(state);
+    apply_settings_members(state, document);
     if (const auto member = document.find("wheel"); member != document.end())
         state.wheel.store(wheel_choice_from_json(*member));
+    if (const auto member = document.find("profiles"); member != document.end())
+        load_profiles(state, *member);
 }
 
 void load_config(State& state, const std::filesystem::path& config_path) {

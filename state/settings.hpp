@@ -22,8 +22,17 @@ inline constexpr auto CONFIG_KEYS = [] {
     return keys;
 }();
 
-// The persisted keys' current values, in CONFIG_KEYS order, then `wheel` while a wheel is
-// chosen.
+// The values in force in the record's cells, as the members of CONFIG_KEYS in that order.
+Json settings_members(const State& state);
+
+// Takes the members of CONFIG_KEYS that `object` holds into the cells (switches as they stand,
+// percentages through the shared conversion; a refused or missing one keeps its value), then
+// recomputes the coefficients.
+void apply_settings_members(State& state, const Json& object);
+
+// What config.json holds: the general values in CONFIG_KEYS order (whether or not a vehicle's
+// profile is in force), then `wheel` while a wheel is chosen, then `profiles` while a profile
+// exists.
 Json config_snapshot(const State& state);
 
 // The bytes of config.json for a snapshot: indented by 2, ASCII only, no line end after the
@@ -32,9 +41,9 @@ std::string config_file_text(const Json& snapshot, std::string_view line_end);
 
 // Takes the members of a parsed settings document into `state`: switches as they stand,
 // percentages through the shared conversion, then recomputes the coefficients, then the wheel
-// choice, which is dropped when it is not a valid one. Members that
-// are missing, unknown (`enabled` among them) or whose percentage does not convert change
-// nothing; a document that is not an object changes nothing.
+// choice, which is dropped when it is not a valid one, then the profiles (state/profiles.hpp).
+// Members that are missing, unknown (`enabled` among them) or whose percentage does not convert
+// change nothing; a document that is not an object changes nothing.
 void apply_config(State& state, const Json& document);
 
 // Deepest nesting of a value that config.json may hold. A switch keeps any JSON value the file
@@ -42,8 +51,10 @@ void apply_config(State& state, const Json& document);
 // indents by depth: a file nested a hundred thousand deep would overflow the stack there.
 inline constexpr int MAX_SETTINGS_DEPTH = 32;
 
-// Largest config.json that is read; the file the program writes is under 1 KiB.
-inline constexpr std::size_t MAX_SETTINGS_SIZE = 1024 * 1024;
+// Largest config.json that is read. Without profiles the file the program writes is under
+// 1 KiB; with the most profiles, each named by the longest name of characters that are written
+// as surrogate pairs, it comes near 1.6 MB.
+inline constexpr std::size_t MAX_SETTINGS_SIZE = 4 * 1024 * 1024;
 
 // Reads config.json once at start. No file, one that is not a regular file or is larger than
 // MAX_SETTINGS_SIZE, an unreadable one, a byte-order mark, nesting deeper than

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "state/connection_epoch.hpp"
+#include "state/profile_book.hpp"
 #include "state/shared.hpp"
 #include "state/switch_value.hpp"
 #include "state/wheel_choice.hpp"
@@ -174,6 +175,9 @@ struct State {
 
     // The wheel the player chose on the dashboard (config.json's `wheel`); none means the first.
     Shared<std::optional<WheelIdentity>> wheel;
+    // The settings per vehicle (config.json's `profiles`) and which of them is in force;
+    // reached only through state/profiles.hpp.
+    ProfileBook profiles;
     // Written by the force-feedback worker alone.
     Shared<WheelReport> wheel_state;
 };
@@ -219,6 +223,8 @@ struct SwitchKey {
     Switch State::*cell;
     std::string_view label;
     std::string_view menu_label;
+    // The start value, which a profile's missing or bad value takes (state/profiles.hpp).
+    bool default_on = true;
 };
 
 struct SliderKey {
@@ -226,14 +232,16 @@ struct SliderKey {
     Shared<int> State::*cell;
     // The dashboard's caption; empty for the two mapped sliders.
     std::string_view label;
+    // The start value, which a profile's missing or bad value takes (state/profiles.hpp).
+    int default_pct = 0;
 };
 
 #define FFB_LIVE_ROW(key, kind, default_value, field, reset, shown) \
     LiveKey{#key, LiveKind::kind, &State::key, field, live_reset<LiveKind::kind>(reset), shown},
 #define FFB_SWITCH_ROW(key, default_value, label, menu_label) \
-    SwitchKey{#key, &State::key, label, menu_label},
-#define FFB_MAPPED_SLIDER_ROW(key, default_value) SliderKey{#key, &State::key, ""},
-#define FFB_EVENT_ROW(key, default_value, label) SliderKey{#key, &State::key, label},
+    SwitchKey{#key, &State::key, label, menu_label, default_value},
+#define FFB_MAPPED_SLIDER_ROW(key, default_value) SliderKey{#key, &State::key, "", default_value},
+#define FFB_EVENT_ROW(key, default_value, label) SliderKey{#key, &State::key, label, default_value},
 
 inline constexpr auto LIVE_KEYS = std::to_array<LiveKey>({FFB_LIVE_KEYS(FFB_LIVE_ROW)});
 inline constexpr auto EFFECT_SWITCH_KEYS =

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "state/profiles.hpp"
 #include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
 
@@ -34,12 +35,16 @@ void tell_monitor(const State& state, Monitor& monitor, std::uint64_t bodies, bo
 }  // namespace
 
 void reset_telemetry(State& state) {
-    // The vehicle did not stop, the game went away: not a driving event.
-    const NewConnectionValues group(state.connection_epoch);
-    for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
-        entry.reset(state);
-    state.stuck_since.store(std::nullopt);
-    state.game_connected.store(false);
+    {
+        // The vehicle did not stop, the game went away: not a driving event.
+        const NewConnectionValues group(state.connection_epoch);
+        for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
+            entry.reset(state);
+        state.stuck_since.store(std::nullopt);
+        state.game_connected.store(false);
+    }
+    // No vehicle: the general settings, if a vehicle's profile was in force.
+    follow_vehicle(state);
 }
 
 void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock, Monitor* monitor) {
@@ -68,6 +73,8 @@ void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock, 
                 }
                 header_fields = apply_telemetry_message(state, message, std::move(header_fields));
             }
+            // The settings of the vehicle now driven, once the read's messages are in.
+            follow_vehicle(state);
             if (monitor)
                 tell_monitor(state, *monitor, bodies, stream.dropped() > dropped, vehicle_told);
         }

@@ -35,13 +35,15 @@ inline constexpr auto TELEMETRY_RESET_VALUES = [] {
 }();
 
 // Puts every telemetry key back to its reset value, then clears the stuck timer, then marks
-// the game disconnected.
+// the game disconnected; then the general settings take force again if a vehicle's profile was
+// in force (state/profiles.hpp).
 void reset_telemetry(State& state);
 
-// One connection attempt: create, wait for the exporter, apply what it sends until the
-// connection ends or a call fails, then reset, close and pause. The header names and the
-// buffer live only as long as the attempt. With a monitor, bodies are counted and the
-// connection, the vehicle and dropped messages are told to its journal.
+// One connection attempt: create, wait for the exporter, apply what it sends (after each read,
+// the settings of the vehicle it names take force) until the connection ends or a call fails,
+// then reset, close and pause. The header names and the buffer live only as long as the
+// attempt. With a monitor, bodies are counted and the connection, the vehicle and dropped
+// messages are told to its journal.
 void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock,
                        Monitor* monitor = nullptr);
 

@@ -100,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path config_path = folder / "config.json";
     std::filesystem::remove(config_path);
     ffb::State state;
+    // A vehicle driven, so that a request can make and delete its profile.
+    state.vehicle_name.store("Fendt 942");
     int flips = 0;
     const ffb::DashboardHandler handler(
         {.state = &state,
