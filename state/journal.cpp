@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "host/regular_file.hpp"
+
 namespace ffb {
 
 namespace {
@@ -88,11 +90,9 @@ bool append_to_log(const std::filesystem::path& path, std::string_view lines) {
     if (size + lines.size() < LOG_LIMIT)
         return write_file(path, lines, /*append=*/true);
 
-    std::ifstream file(path, std::ios::binary);
-    const std::string old{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        return false;
-    file.close();
+    // A log grown far past the limit (by another program, or planted) is not read into memory,
+    // where it could take all there is: it is started over.
+    const std::string old = read_regular_file(path, 2 * LOG_LIMIT).value_or(std::string());
     // The older half ends at a line end, so neither file starts in the middle of a line.
     std::size_t cut = old.find('\n', old.size() / 2);
     cut = cut == std::string::npos ? old.size() : cut + 1;
@@ -105,7 +105,8 @@ bool append_to_log(const std::filesystem::path& path, std::string_view lines) {
         const std::size_t from = newer.find('\n', newer.size() - LOG_LIMIT / 2);
         newer.erase(0, from == std::string::npos ? newer.size() : from + 1);
     }
-    return write_file(rolled, std::string_view(old).substr(0, cut), /*append=*/false) &&
+    return (cut == 0 ||
+            write_file(rolled, std::string_view(old).substr(0, cut), /*append=*/false)) &&
            write_file(path, newer, /*append=*/false);
 }
 

@@ -55,8 +55,9 @@ inline constexpr std::uintmax_t LOG_LIMIT = 1024 * 1024;
 std::string log_line(const JournalEvent& event);
 
 // Appends `lines` to the log at `path`. When the file would reach LOG_LIMIT, its older half
-// (whole lines) replaces `path` + ".1" and the newer half stays. Returns false when the file
-// cannot be written; the caller goes on without it.
+// (whole lines) replaces `path` + ".1" and the newer half stays; a file already more than
+// twice the limit is started over without being read. Returns false when the file cannot be
+// written; the caller goes on without it.
 bool append_to_log(const std::filesystem::path& path, std::string_view lines);
 
 // The log writer: appends every event of the journal to `path`, for the life of the process.

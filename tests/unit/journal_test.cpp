@@ -92,6 +92,15 @@ TEST_F(LogFile, RollsTheOlderHalfOverBeforeReachingTheLimit) {
     EXPECT_LT(fs::file_size(log), LOG_LIMIT);
 }
 
+TEST_F(LogFile, ALogGrownFarPastTheLimitIsStartedOverUnread) {
+    const fs::path log = folder_ / "ffb_tray.log";
+    std::ofstream(log) << "antiga\n";
+    fs::resize_file(log, 3 * LOG_LIMIT);
+    ASSERT_TRUE(append_to_log(log, "2026-12-15 10:00:00 UTC nova\n"));
+    EXPECT_EQ(read(log), "2026-12-15 10:00:00 UTC nova\n");
+    EXPECT_FALSE(fs::exists(folder_ / "ffb_tray.log.1"));
+}
+
 TEST_F(LogFile, AnUnwritableLogIsReportedAndLeftAlone) {
     EXPECT_FALSE(append_to_log(folder_ / "missing" / "ffb_tray.log", "linha\n"));
     fs::create_directories(folder_ / "ffb_tray.log");  // a folder where the file should be
