@@ -95,14 +95,7 @@ void record_tick(FfbWorker& worker, int pos, int velocity, bool enabled, const F
         .enabled = enabled,
         .clipped = tick_clipped(sum, enabled),
         .game_connected = worker.state.game_connected.load(),
-        .spring = terms.spring,
-        .damper = terms.damper,
-        .rpm_vib = terms.rpm_vib,
-        .idle_vib = terms.idle_vib,
-        .stuck_vib = terms.stuck_vib,
-        .tip_vib = terms.tip_vib,
-        .field_vib = terms.field_vib,
-        .event = terms.event,
+        .terms = terms,
         .telemetry_bodies = monitor->telemetry_bodies.load(std::memory_order_relaxed),
     });
 }

@@ -10,6 +10,7 @@
 #include "ffb/wheel.hpp"
 #include "ffb/wheel_lifecycle.hpp"
 #include "host/clock.hpp"
+#include "state/force_record.hpp"
 #include "state/monitor.hpp"
 #include "state/state.hpp"
 
@@ -30,24 +31,6 @@ struct FfbWorker {
     // Tells the player, in the tray, when no wheel is found at start, and when one comes or goes.
     std::function<void(const std::string& message)> notify{};
     Monitor* monitor = nullptr;  // where ticks and wheel events are recorded
-};
-
-// The terms of one enabled tick, each as it enters the sum.
-struct ForceTerms {
-    double spring = 0.0;
-    double damper = 0.0;
-    double rpm_vib = 0.0;
-    double idle_vib = 0.0;
-    double stuck_vib = 0.0;
-    double tip_vib = 0.0;
-    double field_vib = 0.0;
-    double event = 0.0;
-
-    // Added from left to right in the tick's order: spring and damper first, then the
-    // vibrations, then the event term.
-    double sum() const {
-        return spring + damper + rpm_vib + idle_vib + stuck_vib + tip_vib + field_vib + event;
-    }
 };
 
 // SDL's start, then the first search: see ffb_search. Returns whether a wheel was taken.

@@ -25,14 +25,14 @@ Words pack(const TickSample& s) {
             bits(s.sum),
             static_cast<std::uint16_t>(s.level) | (std::uint64_t{s.enabled} << 16) |
                 (std::uint64_t{s.clipped} << 17) | (std::uint64_t{s.game_connected} << 18),
-            bits(s.spring),
-            bits(s.damper),
-            bits(s.rpm_vib),
-            bits(s.idle_vib),
-            bits(s.stuck_vib),
-            bits(s.tip_vib),
-            bits(s.field_vib),
-            bits(s.event),
+            bits(s.terms.spring),
+            bits(s.terms.damper),
+            bits(s.terms.rpm_vib),
+            bits(s.terms.idle_vib),
+            bits(s.terms.stuck_vib),
+            bits(s.terms.tip_vib),
+            bits(s.terms.field_vib),
+            bits(s.terms.event),
             s.telemetry_bodies,
             s.session_ticks | (std::uint64_t{s.session_clipped} << 32)};
 }
@@ -48,14 +48,14 @@ TickSample unpack(std::uint64_t seq, const Words& w) {
     s.enabled = (w[3] >> 16) & 1;
     s.clipped = (w[3] >> 17) & 1;
     s.game_connected = (w[3] >> 18) & 1;
-    s.spring = real(w[4]);
-    s.damper = real(w[5]);
-    s.rpm_vib = real(w[6]);
-    s.idle_vib = real(w[7]);
-    s.stuck_vib = real(w[8]);
-    s.tip_vib = real(w[9]);
-    s.field_vib = real(w[10]);
-    s.event = real(w[11]);
+    s.terms.spring = real(w[4]);
+    s.terms.damper = real(w[5]);
+    s.terms.rpm_vib = real(w[6]);
+    s.terms.idle_vib = real(w[7]);
+    s.terms.stuck_vib = real(w[8]);
+    s.terms.tip_vib = real(w[9]);
+    s.terms.field_vib = real(w[10]);
+    s.terms.event = real(w[11]);
     s.telemetry_bodies = w[12];
     s.session_ticks = static_cast<std::uint32_t>(w[13]);
     s.session_clipped = static_cast<std::uint32_t>(w[13] >> 32);

@@ -9,6 +9,25 @@
 
 namespace ffb {
 
+// The terms of one enabled tick, each as it enters the sum.
+struct ForceTerms {
+    double spring = 0.0;
+    double damper = 0.0;
+    double rpm_vib = 0.0;
+    double idle_vib = 0.0;
+    double stuck_vib = 0.0;
+    double tip_vib = 0.0;
+    double field_vib = 0.0;
+    double event = 0.0;
+
+    // Added from left to right in the tick's order: spring and damper first, then the
+    // vibrations, then the event term.
+    double sum() const {
+        return spring + damper + rpm_vib + idle_vib + stuck_vib + tip_vib + field_vib + event;
+    }
+    bool operator==(const ForceTerms&) const = default;
+};
+
 // One force tick as the wheel felt it. Terms are 0 on a tick with the master switch off.
 struct TickSample {
     std::uint64_t seq = 0;  // 1 for the first tick recorded, then one more per tick
@@ -20,14 +39,7 @@ struct TickSample {
     bool enabled = false;
     bool clipped = false;
     bool game_connected = false;
-    double spring = 0.0;
-    double damper = 0.0;
-    double rpm_vib = 0.0;
-    double idle_vib = 0.0;
-    double stuck_vib = 0.0;
-    double tip_vib = 0.0;
-    double field_vib = 0.0;
-    double event = 0.0;
+    ForceTerms terms{};
     // Running counts kept by the record, so that readers need no history of their own.
     std::uint64_t telemetry_bodies = 0;  // bodies applied since start, read at this tick
     std::uint32_t session_ticks = 0;     // enabled ticks since the game last connected

@@ -48,14 +48,14 @@ TickSample sample_for(std::uint64_t seq) {
     s.level = static_cast<std::int16_t>(seq % 32768);
     s.enabled = seq % 2 == 0;
     s.clipped = seq % 3 == 0;
-    s.spring = x;
-    s.damper = -x;
-    s.rpm_vib = x + 1;
-    s.idle_vib = x + 2;
-    s.stuck_vib = x + 3;
-    s.tip_vib = x + 4;
-    s.field_vib = x + 5;
-    s.event = x + 6;
+    s.terms = {.spring = x,
+               .damper = -x,
+               .rpm_vib = x + 1,
+               .idle_vib = x + 2,
+               .stuck_vib = x + 3,
+               .tip_vib = x + 4,
+               .field_vib = x + 5,
+               .event = x + 6};
     s.telemetry_bodies = seq * 7;
     return s;
 }
@@ -64,10 +64,7 @@ bool whole(const TickSample& s) {
     const TickSample e = sample_for(s.seq);
     return s.time == e.time && s.pos == e.pos && s.velocity == e.velocity && s.sum == e.sum &&
            s.level == e.level && s.enabled == e.enabled && s.clipped == e.clipped &&
-           s.spring == e.spring && s.damper == e.damper && s.rpm_vib == e.rpm_vib &&
-           s.idle_vib == e.idle_vib && s.stuck_vib == e.stuck_vib && s.tip_vib == e.tip_vib &&
-           s.field_vib == e.field_vib && s.event == e.event &&
-           s.telemetry_bodies == e.telemetry_bodies;
+           s.terms == e.terms && s.telemetry_bodies == e.telemetry_bodies;
 }
 
 const double ALL = -std::numeric_limits<double>::infinity();
@@ -233,12 +230,12 @@ TEST(TickRecord, HoldsEveryTickAsTheWheelGotIt) {
         EXPECT_EQ(samples[i].pos, positions[i]);
         EXPECT_EQ(samples[i].velocity, positions[i] - (i ? positions[i - 1] : 0));
         EXPECT_EQ(samples[i].level, wheel.updates[i].level);
-        EXPECT_EQ(samples[i].sum, samples[i].spring + samples[i].damper + samples[i].rpm_vib +
-                                      samples[i].idle_vib + samples[i].stuck_vib +
-                                      samples[i].tip_vib + samples[i].field_vib + samples[i].event);
+        const ForceTerms& t = samples[i].terms;
+        EXPECT_EQ(samples[i].sum, t.spring + t.damper + t.rpm_vib + t.idle_vib + t.stuck_vib +
+                                      t.tip_vib + t.field_vib + t.event);
     }
-    EXPECT_NE(samples[0].damper, 0.0);
-    EXPECT_GT(samples[1].spring, 0.0);
+    EXPECT_NE(samples[0].terms.damper, 0.0);
+    EXPECT_GT(samples[1].terms.spring, 0.0);
     EXPECT_FALSE(samples[3].enabled);
     EXPECT_EQ(samples[3].sum, 0.0);
     EXPECT_EQ(samples[3].level, 0);
