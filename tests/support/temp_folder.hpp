@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace ffb::testing {
@@ -25,5 +26,8 @@ class TempFolder {
   private:
     std::filesystem::path path_;
 };
+
+// The bytes of the file at `path`; empty when there is none.
+std::string read_file(const std::filesystem::path& path);
 
 }  // namespace ffb::testing

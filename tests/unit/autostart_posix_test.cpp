@@ -11,16 +11,13 @@
 #include "app/autostart.hpp"
 #include "app/desktop_entry.hpp"
 #include "host/folders.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing::read_file;
 
 // The entry under a temporary XDG_CONFIG_HOME, with the variables put back afterwards.
 class Autostart : public ::testing::Test {
@@ -56,7 +53,7 @@ TEST_F(Autostart, OnWritesTheEntryForThisExecutableAndOffRemovesIt) {
     EXPECT_FALSE(autostart_enabled());
     EXPECT_EQ(set_autostart(true), "");
     EXPECT_TRUE(autostart_enabled());
-    EXPECT_EQ(read(entry()), *desktop_entry(executable_path().native()));
+    EXPECT_EQ(read_file(entry()), *desktop_entry(executable_path().native()));
     // Turning on twice leaves one entry, and nothing else in the folder.
     EXPECT_EQ(set_autostart(true), "");
     EXPECT_EQ(std::distance(fs::directory_iterator(entry().parent_path()), {}), 1);
@@ -86,7 +83,7 @@ TEST_F(Autostart, AnEntryThatIsNotOursReadsOffIsReplacedByOnAndSurvivesOff) {
     std::ofstream(entry(), std::ios::binary) << other;
     EXPECT_FALSE(autostart_enabled());
     EXPECT_EQ(set_autostart(false), "");
-    EXPECT_EQ(read(entry()), other);
+    EXPECT_EQ(read_file(entry()), other);
 
     EXPECT_EQ(set_autostart(true), "");
     EXPECT_TRUE(autostart_enabled());
@@ -97,7 +94,7 @@ TEST_F(Autostart, AFolderThatCannotBeMadeIsAnErrorAndChangesNothing) {
     std::ofstream(folder_ / "autostart") << "not a folder";
     EXPECT_EQ(set_autostart(true), "Nao foi possivel ativar o inicio com o sistema");
     EXPECT_FALSE(autostart_enabled());
-    EXPECT_EQ(read(folder_ / "autostart"), "not a folder");
+    EXPECT_EQ(read_file(folder_ / "autostart"), "not a folder");
 }
 
 TEST_F(Autostart, AReadOnlyEntryIsAnErrorAndStaysAsItWas) {
@@ -106,7 +103,7 @@ TEST_F(Autostart, AReadOnlyEntryIsAnErrorAndStaysAsItWas) {
     fs::permissions(entry(), fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(set_autostart(true), "Nao foi possivel ativar o inicio com o sistema");
     EXPECT_FALSE(autostart_enabled());
-    EXPECT_EQ(read(entry()), "[Desktop Entry]\n");
+    EXPECT_EQ(read_file(entry()), "[Desktop Entry]\n");
 }
 
 }  // namespace

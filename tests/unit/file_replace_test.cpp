@@ -13,13 +13,10 @@ namespace ffb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_file;
 
 class FileReplace : public ::testing::Test {
   protected:
-    static std::string read(const fs::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
     // Hands out `numbers` in turn, then nothing.
     static std::function<std::optional<std::uint64_t>()> names(std::vector<std::uint64_t> numbers) {
         return [numbers, next = std::size_t{0}]() mutable -> std::optional<std::uint64_t> {
@@ -48,13 +45,13 @@ TEST_F(FileReplace, AFileAlreadyAtTheDrawnNameIsNeverOpenedButPassedOver) {
     std::ofstream(taken, std::ios::binary) << "planted";
 
     EXPECT_FALSE(replace_file(target_, "new", names({42, 42, 42})));
-    EXPECT_EQ(read(target_), "old");
+    EXPECT_EQ(read_file(target_), "old");
     EXPECT_FALSE(replace_file(target_, "new", names({})));
-    EXPECT_EQ(read(target_), "old");
+    EXPECT_EQ(read_file(target_), "old");
 
     EXPECT_TRUE(replace_file(target_, "new", names({42, 43})));
-    EXPECT_EQ(read(target_), "new");
-    EXPECT_EQ(read(taken), "planted");
+    EXPECT_EQ(read_file(target_), "new");
+    EXPECT_EQ(read_file(taken), "planted");
     EXPECT_FALSE(fs::exists(temporary_path_beside(target_, 43)));
 }
 

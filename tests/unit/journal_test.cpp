@@ -8,16 +8,13 @@
 
 #include "state/journal.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing::read_file;
 
 TEST(Journal, KeepsTheLastTwoHundredEventsAndHandsEachToTheLogOnce) {
     testing::FakeClock clock;
@@ -70,14 +67,14 @@ TEST_F(LogFile, RollsTheOlderHalfOverBeforeReachingTheLimit) {
     for (int i = 0; lines.size() < LOG_LIMIT - 100; ++i)
         lines += "2026-12-15 10:00:00 UTC linha " + std::to_string(i) + "\n";
     ASSERT_TRUE(append_to_log(log, lines));
-    EXPECT_EQ(read(log), lines);
+    EXPECT_EQ(read_file(log), lines);
     EXPECT_FALSE(fs::exists(folder_ / "ffb_tray.log.1"));
 
     const std::string last =
         "2026-12-15 10:00:01 UTC ultima linha\n" + std::string(100, 'x') + "\n";
     ASSERT_TRUE(append_to_log(log, last));
-    const std::string older = read(folder_ / "ffb_tray.log.1");
-    const std::string newer = read(log);
+    const std::string older = read_file(folder_ / "ffb_tray.log.1");
+    const std::string newer = read_file(log);
     EXPECT_LT(fs::file_size(log), LOG_LIMIT);
     EXPECT_TRUE(older.starts_with("2026-12-15 10:00:00 UTC linha 0\n"));
     EXPECT_TRUE(older.ends_with("\n"));
@@ -88,7 +85,7 @@ TEST_F(LogFile, RollsTheOlderHalfOverBeforeReachingTheLimit) {
 
     // The next roll replaces the old ".1".
     ASSERT_TRUE(append_to_log(log, std::string(LOG_LIMIT - newer.size(), 'y') + "\n"));
-    EXPECT_TRUE(read(folder_ / "ffb_tray.log.1").starts_with(newer.substr(0, 40)));
+    EXPECT_TRUE(read_file(folder_ / "ffb_tray.log.1").starts_with(newer.substr(0, 40)));
     EXPECT_LT(fs::file_size(log), LOG_LIMIT);
 }
 
@@ -97,7 +94,7 @@ TEST_F(LogFile, ALogGrownFarPastTheLimitIsStartedOverUnread) {
     std::ofstream(log) << "antiga\n";
     fs::resize_file(log, 3 * LOG_LIMIT);
     ASSERT_TRUE(append_to_log(log, "2026-12-15 10:00:00 UTC nova\n"));
-    EXPECT_EQ(read(log), "2026-12-15 10:00:00 UTC nova\n");
+    EXPECT_EQ(read_file(log), "2026-12-15 10:00:00 UTC nova\n");
     EXPECT_FALSE(fs::exists(folder_ / "ffb_tray.log.1"));
 }
 

@@ -23,6 +23,7 @@ namespace ffb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_file;
 using namespace std::chrono_literals;
 
 // True when `call` returns within a generous bound. A call stuck on a FIFO is left blocked on
@@ -55,11 +56,6 @@ void plant(Kind kind, const fs::path& path) {
 
 class PlantedFiles : public ::testing::Test {
   protected:
-    static std::string read(const fs::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-
     testing::TempFolder folder_{"ffb_planted_"};
     fs::path config_ = folder_ / "config.json";
 };
@@ -125,7 +121,7 @@ TEST_F(PlantedFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
         store_slider(state, SLIDER_KEYS[0], fifo ? 60 : 61);
         const std::string text = config_file_text(config_snapshot(state), TEXT_LINE_END);
         EXPECT_TRUE(returns([&] { save_config(state, config_); }));
-        EXPECT_EQ(read(config_), text);
+        EXPECT_EQ(read_file(config_), text);
         bool replaced = false;
         EXPECT_TRUE(returns([&] {
             replaced = replace_file(config_, "{}", [n = std::uint64_t{42}]() mutable {
@@ -133,10 +129,10 @@ TEST_F(PlantedFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
             });
         }));
         EXPECT_TRUE(replaced);
-        EXPECT_EQ(read(config_), "{}");
+        EXPECT_EQ(read_file(config_), "{}");
 
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config_)));
-        EXPECT_EQ(read(victim), "untouched");
+        EXPECT_EQ(read_file(victim), "untouched");
         for (const fs::path& name : {old_name, drawn}) {
             EXPECT_EQ(fs::symlink_status(name).type(),
                       fifo ? fs::file_type::fifo : fs::file_type::symlink);
@@ -153,7 +149,7 @@ TEST_F(PlantedFiles, ASaveKeepsThePermissionsOfTheFileItReplaces) {
         struct stat info {};
         ASSERT_EQ(::stat(config_.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;
-        EXPECT_NE(read(config_), "{}");
+        EXPECT_NE(read_file(config_), "{}");
         fs::remove(config_);
     }
 }

@@ -220,10 +220,7 @@ TEST(ProfileSwitch, TheSpringsWeightGlidesToTheNewVehicle) {
 
 class ProfileFile : public ::testing::Test {
   protected:
-    std::string read() const {
-        std::ifstream file(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
+    std::string read() const { return testing::read_file(path_); }
     void write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
     // Drives `vehicle` and saves a profile for it from the values in force.
     static void save_for(State& state, const std::string& vehicle) {

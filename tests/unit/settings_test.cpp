@@ -51,10 +51,7 @@ std::string default_file(const std::string& line_end) {
 class Settings : public ::testing::Test {
   protected:
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-    std::string read() const {
-        std::ifstream file(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
+    std::string read() const { return testing::read_file(path_); }
     // What the folder holds besides the file itself: no temporary file may be left behind.
     std::vector<std::string> others_in_folder() const {
         std::vector<std::string> names;

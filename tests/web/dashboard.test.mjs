@@ -4,27 +4,12 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, afterEach, describe, test } from "node:test";
 import {
-  BASE, Program, TELEMETRY_SEND, TEST_WHEEL_BINARY, hasTelemetrySend, launchBrowser, screenshotPath,
+  BASE, Program, TELEMETRY_SEND, TEST_WHEEL_BINARY, eventually, getJson, hasTelemetrySend,
+  launchBrowser, savedConfig, screenshotPath,
 } from "./program.mjs";
 
 const DESKTOP = { width: 1280, height: 860 };
 const PHONE = { width: 390, height: 844 };
-
-const getJson = async (path) => (await fetch(BASE + path)).json();
-const savedConfig = (program) => JSON.parse(readFileSync(program.configPath, "utf8"));
-
-// The reply is sent after the save, but the page may show a change before its reply has come.
-async function eventually(check, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      return await check();
-    } catch (error) {
-      if (Date.now() > deadline) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  }
-}
 
 let browser;
 before(async () => { browser = await launchBrowser(); });

@@ -1,24 +1,12 @@
 // Settings per vehicle on the page, against the real program fed by ffb_telemetry_send.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
-import { BASE, Program, TELEMETRY_SEND, hasTelemetrySend, launchBrowser, screenshotPath } from "./program.mjs";
-
-const getJson = async (path) => (await fetch(BASE + path)).json();
-const savedConfig = (program) => JSON.parse(readFileSync(program.configPath, "utf8"));
-
-async function eventually(check, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      return await check();
-    } catch (error) {
-      if (Date.now() > deadline) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  }
-}
+import {
+  BASE, Program, TELEMETRY_SEND, eventually, getJson, hasTelemetrySend, launchBrowser, savedConfig,
+  screenshotPath,
+} from "./program.mjs";
 
 // The game, as the telemetry sender plays it: the connection stays open until `stop`.
 class Game {

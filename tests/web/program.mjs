@@ -1,6 +1,6 @@
 // Starts the real ffb_tray headless in a folder of its own, and Debian's Chromium beside it.
 import { spawn } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, dirname, join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -94,3 +94,20 @@ export function screenshotPath(name) {
 
 export const TELEMETRY_SEND = BUILD_DIR && join(BUILD_DIR, "ffb_telemetry_send");
 export const hasTelemetrySend = () => Boolean(TELEMETRY_SEND) && existsSync(TELEMETRY_SEND);
+
+export const getJson = async (path) => (await fetch(BASE + path)).json();
+export const savedConfig = (program) => JSON.parse(readFileSync(program.configPath, "utf8"));
+
+// Retries `check` until it passes: a reply is sent after the save, but the page may show a change
+// before its reply has come.
+export async function eventually(check, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+      await sleep(50);
+    }
+  }
+}
