@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_clock.hpp"
-#include "tests/support/fake_telemetry_endpoint.hpp"
-#include "tests/support/fake_wheel.hpp"
 #include "ffb/force_loop.hpp"
 #include "ffb/force_model.hpp"
 #include "telemetry/telemetry_loop.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/fake_telemetry_endpoint.hpp"
+#include "tests/support/fake_wheel.hpp"
 
 namespace ffb {
 namespace {
