@@ -51,11 +51,10 @@ std::optional<std::uint64_t> forces_since(std::string_view target) {
     const std::string_view digits = query.substr(SINCE_QUERY.size());
     std::uint64_t since = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), since);
-    // Digits only: no sign, no space, nothing after, and within range.
-    if (digits.empty() || digits.front() == '-' || digits.front() == '+' || error != std::errc{} ||
-        end != digits.data() + digits.size()) {
+    // Digits only (from_chars takes no sign or space for an unsigned number), nothing after,
+    // and within range.
+    if (error != std::errc{} || end != digits.data() + digits.size())
         return std::nullopt;
-    }
     return since;
 }
 
