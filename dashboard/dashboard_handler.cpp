@@ -6,8 +6,8 @@
 #include "dashboard/force_payload.hpp"
 #include "dashboard/profile_routes.hpp"
 #include "dashboard/request_body.hpp"
-#include "state/json_writer.hpp"
-#include "state/percentage.hpp"
+#include "settings/percentage.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dashboard/payloads.hpp"
-#include "state/monitor.hpp"
+#include "monitor/monitor.hpp"
 #include "state/state.hpp"
 
 namespace ffb {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dashboard/payloads.hpp"
-#include "state/force_health.hpp"
+#include "monitor/force_health.hpp"
 
 namespace ffb {
 

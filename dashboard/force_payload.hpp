@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "state/monitor.hpp"
+#include "monitor/monitor.hpp"
+#include "settings/switch_value.hpp"
 #include "state/state.hpp"
-#include "state/switch_value.hpp"
 
 namespace ffb {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "settings/switch_value.hpp"
 #include "state/state.hpp"
-#include "state/switch_value.hpp"
 
 namespace ffb {
 

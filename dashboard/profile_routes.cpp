@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "state/profiles.hpp"
+#include "settings/profiles.hpp"
 
 namespace ffb {
 

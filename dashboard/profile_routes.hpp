@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "state/json.hpp"
 #include "state/state.hpp"
+#include "text/json.hpp"
 
 namespace ffb {
 

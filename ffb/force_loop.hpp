@@ -10,8 +10,8 @@
 #include "ffb/wheel.hpp"
 #include "ffb/wheel_lifecycle.hpp"
 #include "host/clock.hpp"
-#include "state/force_record.hpp"
-#include "state/monitor.hpp"
+#include "monitor/force_record.hpp"
+#include "monitor/monitor.hpp"
 #include "state/state.hpp"
 
 namespace ffb {

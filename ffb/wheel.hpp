@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "state/wheel_choice.hpp"
+#include "settings/wheel_choice.hpp"
 
 namespace ffb {
 

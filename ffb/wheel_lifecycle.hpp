@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "state/wheel_choice.hpp"
+#include "settings/wheel_choice.hpp"
 
 namespace ffb {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <variant>
 
+#include "settings/profile_book.hpp"
+#include "settings/switch_value.hpp"
+#include "settings/wheel_choice.hpp"
 #include "state/connection_epoch.hpp"
-#include "state/profile_book.hpp"
 #include "state/shared.hpp"
-#include "state/switch_value.hpp"
-#include "state/wheel_choice.hpp"
 
 // The key registry. Every key that a key table lists is declared once, on one line below: the
 // record's member (named as the key), its default, and the columns its family needs.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "state/profiles.hpp"
+#include "settings/profiles.hpp"
 #include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
 

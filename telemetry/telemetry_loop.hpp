@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/clock.hpp"
-#include "state/monitor.hpp"
+#include "monitor/monitor.hpp"
 #include "state/state.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
 

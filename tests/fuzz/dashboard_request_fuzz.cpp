@@ -17,7 +17,7 @@
 #include "dashboard/page_file.hpp"
 #include "dashboard/request_reading.hpp"
 #include "fuzz_check.hpp"
-#include "state/settings.hpp"
+#include "settings/settings.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "state/settings.hpp"
+#include "settings/settings.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {

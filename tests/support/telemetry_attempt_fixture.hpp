@@ -9,9 +9,9 @@
 
 #include "telemetry/telemetry_endpoint.hpp"
 #include "telemetry/telemetry_loop.hpp"
-#include "telemetry/telemetry_send.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/telemetry_client.hpp"
+#include "tools/telemetry_send.hpp"
 
 namespace ffb::testing {
 

@@ -7,9 +7,9 @@
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/force_payload.hpp"
 #include "dashboard/request_body.hpp"
-#include "state/json_writer.hpp"
-#include "state/settings.hpp"
+#include "settings/settings.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {

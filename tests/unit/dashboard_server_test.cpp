@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dashboard/dashboard_server.hpp"
-#include "state/json_writer.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ffb/force_loop.hpp"
-#include "state/force_health.hpp"
-#include "state/force_record.hpp"
+#include "monitor/force_health.hpp"
+#include "monitor/force_record.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_wheel.hpp"
 

@@ -15,8 +15,8 @@
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/page_file.hpp"
-#include "state/file_replace.hpp"
-#include "state/settings.hpp"
+#include "host/file_replace.hpp"
+#include "settings/settings.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace ffb {

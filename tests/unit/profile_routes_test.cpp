@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dashboard/dashboard_handler.hpp"
-#include "state/json_writer.hpp"
-#include "state/profiles.hpp"
-#include "state/settings.hpp"
+#include "settings/profiles.hpp"
+#include "settings/settings.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {

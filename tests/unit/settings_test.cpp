@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "state/file_replace.hpp"
-#include "state/settings.hpp"
+#include "host/file_replace.hpp"
+#include "settings/settings.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace ffb {

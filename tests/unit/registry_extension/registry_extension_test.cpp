@@ -9,10 +9,10 @@
 
 #include "app/tray_menu.hpp"
 #include "dashboard/payloads.hpp"
-#include "state/json_writer.hpp"
-#include "state/settings.hpp"
+#include "settings/settings.hpp"
 #include "telemetry/telemetry_loop.hpp"
 #include "telemetry/telemetry_message.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "state/json.hpp"
+#include "text/json.hpp"
 
 namespace ffb {
 

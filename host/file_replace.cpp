@@ -1,4 +1,4 @@
-#include "state/file_replace.hpp"
+#include "host/file_replace.hpp"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "state/json.hpp"
+#include "text/json.hpp"
 
 namespace ffb {
 

@@ -1,4 +1,4 @@
-#include "state/force_record.hpp"
+#include "monitor/force_record.hpp"
 
 #include <algorithm>
 #include <bit>

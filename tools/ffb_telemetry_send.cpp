@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/clock.hpp"
-#include "telemetry/telemetry_send.hpp"
+#include "tools/telemetry_send.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "telemetry/telemetry_send.hpp"
+#include "tools/telemetry_send.hpp"
 
 #include "telemetry/telemetry_stream.hpp"
 #include "telemetry/value_conversions.hpp"

@@ -1,4 +1,4 @@
-#include "state/force_health.hpp"
+#include "monitor/force_health.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "state/force_record.hpp"
+#include "monitor/force_record.hpp"
 
 namespace ffb {
 

@@ -2,7 +2,7 @@
 
 #include "host/utf16_win32.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
-#include "telemetry/telemetry_send.hpp"
+#include "tools/telemetry_send.hpp"
 
 namespace ffb {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "telemetry/telemetry_endpoint.hpp"
-#include "telemetry/telemetry_send.hpp"
+#include "tools/telemetry_send.hpp"
 
 namespace ffb {
 

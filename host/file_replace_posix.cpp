@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "state/file_replace.hpp"
+#include "host/file_replace.hpp"
 
 namespace ffb {
 

@@ -1,4 +1,4 @@
-#include "state/journal.hpp"
+#include "monitor/journal.hpp"
 
 #include <chrono>
 #include <cmath>

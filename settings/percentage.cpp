@@ -1,4 +1,4 @@
-#include "state/percentage.hpp"
+#include "settings/percentage.hpp"
 
 #include <algorithm>
 #include <cmath>

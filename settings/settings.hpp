@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/switch_value.hpp"
 #include "state/state.hpp"
-#include "state/switch_value.hpp"
 
 namespace ffb {
 

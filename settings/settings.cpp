@@ -1,13 +1,13 @@
-#include "state/settings.hpp"
+#include "settings/settings.hpp"
 
 #include <mutex>
 #include <optional>
 
+#include "host/file_replace.hpp"
 #include "host/regular_file.hpp"
-#include "state/file_replace.hpp"
-#include "state/json_writer.hpp"
-#include "state/percentage.hpp"
-#include "state/profiles.hpp"
+#include "settings/percentage.hpp"
+#include "settings/profiles.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 

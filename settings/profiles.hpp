@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/settings.hpp"
+#include "settings/settings.hpp"
 #include "state/state.hpp"
 
 namespace ffb {

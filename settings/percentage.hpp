@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "state/switch_value.hpp"
+#include "settings/switch_value.hpp"
 
 namespace ffb {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "state/file_replace.hpp"
+#include "host/file_replace.hpp"
 
 namespace ffb {
 

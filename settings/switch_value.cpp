@@ -1,4 +1,4 @@
-#include "state/switch_value.hpp"
+#include "settings/switch_value.hpp"
 
 namespace ffb {
 

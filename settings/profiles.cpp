@@ -1,10 +1,10 @@
-#include "state/profiles.hpp"
+#include "settings/profiles.hpp"
 
 #include <mutex>
 #include <utility>
 
+#include "settings/percentage.hpp"
 #include "state/connection_epoch.hpp"
-#include "state/percentage.hpp"
 
 namespace ffb {
 

@@ -1,4 +1,4 @@
-#include "state/json_writer.hpp"
+#include "text/json_writer.hpp"
 
 #include <charconv>
 #include <cmath>

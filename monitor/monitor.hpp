@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "host/clock.hpp"
-#include "state/force_health.hpp"
-#include "state/force_record.hpp"
-#include "state/journal.hpp"
+#include "monitor/force_health.hpp"
+#include "monitor/force_record.hpp"
+#include "monitor/journal.hpp"
 
 namespace ffb {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "state/switch_value.hpp"
+#include "settings/switch_value.hpp"
 
 namespace ffb {
 

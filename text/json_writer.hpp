@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/json.hpp"
+#include "text/json.hpp"
 
 namespace ffb {
 

@@ -1,4 +1,4 @@
-#include "state/wheel_choice.hpp"
+#include "settings/wheel_choice.hpp"
 
 #include <algorithm>
 #include <cctype>
