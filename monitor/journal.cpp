@@ -8,20 +8,15 @@
 #include <system_error>
 
 #include "host/regular_file.hpp"
+#include "text/plain_text.hpp"
 
 namespace ffb {
 
 namespace {
 
-// Cuts at MAX_TEXT bytes without splitting a UTF-8 sequence.
+// Cut at MAX_TEXT bytes, never inside a character.
 std::string clean_text(std::string_view text) {
-    if (text.size() > Journal::MAX_TEXT) {
-        std::size_t end = Journal::MAX_TEXT;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        text = text.substr(0, end);
-    }
-    std::string clean(text);
+    std::string clean(cut_to_bytes(text, Journal::MAX_TEXT));
     for (char& c : clean) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';
@@ -118,14 +113,6 @@ void journal_log_loop(Journal& journal, const std::filesystem::path& path) {
         // A log that cannot be written is not the player's concern; the journal goes on.
         append_to_log(path, lines);
     }
-}
-
-void journal_save(Journal& journal, bool saved) {
-    journal.add(saved ? "Configuracoes salvas" : "Falha ao salvar as configuracoes");
-}
-
-void journal_master_switch(Journal& journal, bool enabled) {
-    journal.add(enabled ? "Force feedback ligado" : "Force feedback desligado");
 }
 
 }  // namespace ffb

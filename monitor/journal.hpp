@@ -63,8 +63,4 @@ bool append_to_log(const std::filesystem::path& path, std::string_view lines);
 // The log writer: appends every event of the journal to `path`, for the life of the process.
 [[noreturn]] void journal_log_loop(Journal& journal, const std::filesystem::path& path);
 
-// Journal texts that several places write.
-void journal_save(Journal& journal, bool saved);
-void journal_master_switch(Journal& journal, bool enabled);
-
 }  // namespace ffb

@@ -5,63 +5,70 @@
 #include <cstdint>
 #include <string>
 
+#include "text/plain_text.hpp"
+
 namespace ffb {
 
 namespace {
 
-int clamp_percentage(double value) {
-    return static_cast<int>(std::clamp(value, 0.0, 100.0));
+struct Range {
+    int min;
+    int max;
+};
+
+int clamp_to(double value, Range range) {
+    return static_cast<int>(
+        std::clamp(value, static_cast<double>(range.min), static_cast<double>(range.max)));
 }
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::optional<int> percentage_from_text(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_space(text[begin]))
-        ++begin;
-    while (end > begin && is_space(text[end - 1]))
-        --end;
+std::optional<int> whole_from_text(std::string_view text, Range range) {
+    text = trim_space(text);
     bool negative = false;
-    if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
-        negative = text[begin] == '-';
-        ++begin;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    if (begin == end)
+    if (text.empty())
         return std::nullopt;
-    // Saturates rather than overflows: anything past 100 clamps to 100 anyway.
+    // Saturates rather than overflows: anything that far out clamps to the range anyway.
     std::int64_t magnitude = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+    for (const char c : text) {
+        if (c < '0' || c > '9')
             return std::nullopt;
-        magnitude = std::min<std::int64_t>(magnitude * 10 + (text[i] - '0'), 1000);
+        magnitude = std::min<std::int64_t>(magnitude * 10 + (c - '0'), 1'000'000'000);
     }
-    return clamp_percentage(static_cast<double>(negative ? -magnitude : magnitude));
+    return clamp_to(static_cast<double>(negative ? -magnitude : magnitude), range);
+}
+
+std::optional<int> whole_from_json(const Json& value, Range range) {
+    switch (value.type()) {
+        case Json::value_t::boolean:
+            return clamp_to(value.get<bool>() ? 1 : 0, range);
+        case Json::value_t::number_integer:
+            return clamp_to(static_cast<double>(value.get<std::int64_t>()), range);
+        case Json::value_t::number_unsigned:
+            return clamp_to(static_cast<double>(value.get<std::uint64_t>()), range);
+        case Json::value_t::number_float: {
+            const double real = value.get<double>();
+            if (!std::isfinite(real))
+                return std::nullopt;
+            return clamp_to(std::trunc(real), range);
+        }
+        case Json::value_t::string:
+            return whole_from_text(value.get_ref<const std::string&>(), range);
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
 
 std::optional<int> percentage_from_json(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::boolean:
-            return value.get<bool>() ? 1 : 0;
-        case Json::value_t::number_integer:
-            return clamp_percentage(static_cast<double>(value.get<std::int64_t>()));
-        case Json::value_t::number_unsigned:
-            return clamp_percentage(static_cast<double>(value.get<std::uint64_t>()));
-        case Json::value_t::number_float: {
-            const double real = value.get<double>();
-            if (!std::isfinite(real))
-                return std::nullopt;
-            return clamp_percentage(std::trunc(real));
-        }
-        case Json::value_t::string:
-            return percentage_from_text(value.get<std::string>());
-        default:
-            return std::nullopt;
-    }
+    return whole_from_json(value, {0, 100});
+}
+
+std::optional<int> setting_from_json(const SliderKey& key, const Json& value) {
+    return whole_from_json(value, {key.min, key.max});
 }
 
 }  // namespace ffb

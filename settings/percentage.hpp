@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "settings/switch_value.hpp"
+#include "settings/setting_keys.hpp"
+#include "text/json.hpp"
 
 namespace ffb {
 
@@ -11,5 +12,8 @@ namespace ffb {
 // holding a whole decimal number (optional sign, white space around) is that number; the
 // result is clamped to 0..100. Anything else gives no value.
 std::optional<int> percentage_from_json(const Json& value);
+
+// The same conversion for a slider, clamped to the slider's own range.
+std::optional<int> setting_from_json(const SliderKey& key, const Json& value);
 
 }  // namespace ffb

@@ -1,70 +1,49 @@
 #pragma once
 
-#include <array>
-#include <filesystem>
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 
-#include "settings/switch_value.hpp"
-#include "state/state.hpp"
+#include "settings/setting_keys.hpp"
+#include "state/wheel_report.hpp"
 
 namespace ffb {
 
-// The persisted keys, in the order in which they stand in config.json: the effect switches,
-// then the slider percentages. `enabled` is never persisted.
-inline constexpr auto CONFIG_KEYS = [] {
-    std::array<std::string_view, EFFECT_SWITCH_KEYS.size() + SLIDER_KEYS.size()> keys{};
-    std::size_t i = 0;
-    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
-        keys[i++] = key.name;
-    for (const SliderKey& key : SLIDER_KEYS)
-        keys[i++] = key.name;
-    return keys;
-}();
+// Range constants of the two mapped sliders.
+inline constexpr double PESO_K_MIN = 0.015;
+inline constexpr double PESO_K_MAX = 0.28;
+inline constexpr double PESO_MINFORCE_MIN = 0.05;
+inline constexpr double PESO_MINFORCE_MAX = 0.2;
+inline constexpr double DAMPING_MAX = 0.18;
+inline constexpr double DAMPING_MIN = 0.04;
 
-// The values in force in the record's cells, as the members of CONFIG_KEYS in that order.
-Json settings_members(const State& state);
+struct PesoCoefficients {
+    double K;
+    double MIN_FORCE;
+};
 
-// Takes the members of CONFIG_KEYS that `object` holds into the cells (switches as they stand,
-// percentages through the shared conversion; a refused or missing one keeps its value), then
-// recomputes the coefficients.
-void apply_settings_members(State& state, const Json& object);
+PesoCoefficients peso_from_pct(int pct);
+double retorno_from_pct(int pct);
 
-// What config.json holds: the general values in CONFIG_KEYS order (whether or not a vehicle's
-// profile is in force), then `wheel` while a wheel is chosen, then `profiles` while a profile
-// exists.
-Json config_snapshot(const State& state);
+// The settings in force: the values of one set (the general ones or a vehicle's profile), the
+// force coefficients derived from them, and the program-wide choices. Made whole by the settings
+// store and published as one value, so a force tick reads one consistent picture.
+struct Settings : SettingValues {
+    Settings() : Settings(SettingValues{}) {}
+    // The coefficients are derived here and nowhere else.
+    explicit Settings(const SettingValues& values);
 
-// The bytes of config.json for a snapshot: indented by 2, ASCII only, no line end after the
-// closing brace.
-std::string config_file_text(const Json& snapshot, std::string_view line_end);
+    double K;
+    double MIN_FORCE;
+    double K_VEL;
 
-// Takes the members of a parsed settings document into `state`: switches as they stand,
-// percentages through the shared conversion, then recomputes the coefficients, then the wheel
-// choice, which is dropped when it is not a valid one, then the profiles (state/profiles.hpp).
-// Members that are missing, unknown (`enabled` among them) or whose percentage does not convert
-// change nothing; a document that is not an object changes nothing.
-void apply_config(State& state, const Json& document);
-
-// Deepest nesting of a value that config.json may hold. A switch keeps any JSON value the file
-// gives it and writes it back with every save and /config reply, whose writer recurses and
-// indents by depth: a file nested a hundred thousand deep would overflow the stack there.
-inline constexpr int MAX_SETTINGS_DEPTH = 32;
-
-// Largest config.json that is read. Without profiles the file the program writes is under
-// 1 KiB; with the most profiles, each named by the longest name of characters that are written
-// as surrogate pairs, it comes near 1.6 MB.
-inline constexpr std::size_t MAX_SETTINGS_SIZE = 4 * 1024 * 1024;
-
-// Reads config.json once at start. No file, one that is not a regular file or is larger than
-// MAX_SETTINGS_SIZE, an unreadable one, a byte-order mark, nesting deeper than
-// MAX_SETTINGS_DEPTH or any JSON fault leaves `state` as it is.
-void load_config(State& state, const std::filesystem::path& config_path);
-
-// Rewrites config.json whole from `state`. The new text goes to a new temporary file beside it
-// that then takes the old file's place in one step, keeping its permissions, so a failed or
-// concurrent save never leaves a torn file; saves from several threads are serialised.
-// Returns whether the file was written; the change holds in memory either way.
-bool save_config(const State& state, const std::filesystem::path& config_path);
+    // Whose values these are: the vehicle whose profile is in force, or none for "Geral".
+    std::optional<std::string> profile;
+    // Moves on whenever another set takes force (a vehicle's profile or the general values), so
+    // that the force glides to its new level and no event compares one vehicle with the next.
+    std::uint64_t set_serial = 0;
+    // The wheel the player chose (config.json's `wheel`); none means the first.
+    std::optional<WheelIdentity> wheel;
+};
 
 }  // namespace ffb

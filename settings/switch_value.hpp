@@ -1,8 +1,5 @@
 #pragma once
 
-#include <atomic>
-#include <mutex>
-
 #include "text/json.hpp"
 
 namespace ffb {
@@ -11,38 +8,25 @@ namespace ffb {
 // false, null, zero and empty texts, lists and objects are off; everything else is on.
 bool switch_truth(const Json& value);
 
-// An effect switch. It normally holds a boolean, but keeps whatever JSON value the settings
-// file brought so that it is reported and written back unchanged until its first flip.
-class Switch {
+// An effect switch's value. It normally holds a boolean, but keeps whatever JSON value the
+// settings file brought, so that it is reported and written back unchanged until its first
+// flip. Its truth is worked out once, since the force tick asks for it every time.
+class SwitchValue {
   public:
-    explicit Switch(bool on = true) : on_(on), value_(on) {}
-    Switch(const Switch&) = delete;
-    Switch& operator=(const Switch&) = delete;
+    SwitchValue(bool on = true) : value_(on), on_(on) {}
+    explicit SwitchValue(Json value) : value_(std::move(value)), on_(switch_truth(value_)) {}
 
-    // Read on every force tick, so it never takes the lock.
-    bool on() const { return on_.load(std::memory_order_relaxed); }
+    bool on() const { return on_; }
+    const Json& value() const { return value_; }
 
-    Json value() const {
-        std::lock_guard lock(mutex_);
-        return value_;
-    }
-    void store(Json value) {
-        std::lock_guard lock(mutex_);
-        on_.store(switch_truth(value), std::memory_order_relaxed);
-        value_ = std::move(value);
-    }
-    // Stores the boolean opposite of the current truth value, as one step.
-    void flip() {
-        std::lock_guard lock(mutex_);
-        const bool next = !switch_truth(value_);
-        value_ = next;
-        on_.store(next, std::memory_order_relaxed);
-    }
+    // The boolean opposite of the current truth value.
+    SwitchValue flipped() const { return SwitchValue(!on_); }
+
+    bool operator==(const SwitchValue& other) const { return value_ == other.value_; }
 
   private:
-    std::atomic<bool> on_;
-    mutable std::mutex mutex_;
     Json value_;
+    bool on_;
 };
 
 }  // namespace ffb

@@ -5,20 +5,6 @@
 
 namespace ffb {
 
-const char* wheel_status_name(WheelStatus status) {
-    switch (status) {
-        case WheelStatus::in_use:
-            return "in_use";
-        case WheelStatus::lost:
-            return "lost";
-        case WheelStatus::waiting:
-            return "waiting";
-        case WheelStatus::searching:
-            break;
-    }
-    return "searching";
-}
-
 std::optional<WheelIdentity> wheel_choice_from_json(const Json& value) {
     if (!value.is_object())
         return std::nullopt;

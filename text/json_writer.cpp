@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/plain_text.hpp"
+
 namespace ffb {
 
 namespace {
@@ -17,50 +19,21 @@ struct Layout {
 };
 
 void append_unicode_escape(std::string& out, std::uint32_t unit) {
-    char hex[8];
+    char hex[12];
     std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(unit));
     out += hex;
 }
 
-// Decodes one UTF-8 sequence at `i`; an invalid one gives U+FFFD and consumes one byte, so a
+// Decodes one UTF-8 character at `i`; an invalid one gives U+FFFD and consumes one byte, so a
 // stray byte from outside can never make the output anything but ASCII.
 std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    int length = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        code = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        code = lead & 0x0f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
+    const Utf8Sequence sequence = utf8_sequence_at(text, i);
+    if (!sequence.whole()) {
         ++i;
         return 0xfffd;
     }
-    if (i + length > text.size()) {
-        ++i;
-        return 0xfffd;
-    }
-    for (int k = 1; k < length; ++k) {
-        const unsigned char next = byte(i + k);
-        if ((next & 0xc0) != 0x80) {
-            ++i;
-            return 0xfffd;
-        }
-        code = (code << 6) | (next & 0x3f);
-    }
-    static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-        ++i;
-        return 0xfffd;
-    }
-    i += length;
-    return code;
+    i += sequence.length;
+    return sequence.code;
 }
 
 void write_string(std::string& out, std::string_view text) {

@@ -1,4 +1,4 @@
-#include "ffb/self_test.hpp"
+#include "ffb/startup_sweep.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using testing::FakeClock;
 using testing::FakeWheel;
 using Update = FakeWheel::Update;
 
-TEST(SelfTest, SweepsLeftThenRightAndLetsGoInFortyOneUpdates) {
+TEST(StartupSweep, SweepsLeftThenRightAndLetsGoInFortyOneUpdates) {
     std::vector<Update> expected;
     for (const std::int32_t side : {-1, 1})
         for (int step = 1; step <= 20; ++step)
@@ -33,17 +33,17 @@ TEST(SelfTest, SweepsLeftThenRightAndLetsGoInFortyOneUpdates) {
         SCOPED_TRACE(caps);
         FakeWheel wheel;
         FakeClock clock(0.0);
-        self_test(wheel, 7, caps, clock);
+        startup_sweep(*wheel.open(0), 7, caps, clock);
         EXPECT_EQ(wheel.updates, expected);
         EXPECT_EQ(clock.sleeps, expected_sleeps);
         EXPECT_NEAR(clock.time, 2.4, 1e-12);
     }
 }
 
-TEST(SelfTest, RampTruncatesEachStepAndKeepsTheGivenDirection) {
+TEST(StartupSweep, RampTruncatesEachStepAndKeepsTheGivenDirection) {
     FakeWheel wheel;
     FakeClock clock(0.0);
-    _ramp_to(wheel, 7, clock, DirectionType::polar, 27000, 1001);
+    ramp_to(*wheel.open(0), 7, clock, DirectionType::polar, 27000, 1001);
     ASSERT_EQ(wheel.updates.size(), 20u);
     EXPECT_EQ(wheel.updates[0], (Update{DirectionType::polar, 27000, 50}));   // 50.05
     EXPECT_EQ(wheel.updates[2], (Update{DirectionType::polar, 27000, 150}));  // 150.15

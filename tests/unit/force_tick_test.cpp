@@ -5,127 +5,61 @@
 #include <random>
 #include <sstream>
 
-#include "ffb/force_loop.hpp"
 #include "ffb/force_model.hpp"
+#include "ffb/force_tick.hpp"
 #include "tests/support/fake_clock.hpp"
-#include "tests/support/fake_wheel.hpp"
+#include "tests/support/ffb_rig.hpp"
 
 namespace ffb {
 namespace {
 
 using testing::FakeClock;
 using testing::FakeWheel;
-using Calls = std::vector<std::string>;
+using testing::FfbRig;
 
-TEST(ListWheels, KeepsOnlyJoysticksWithAConstantForceEffect) {
-    FakeWheel wheel({
-        {.opens = false},
-        {.has_haptic = false},
-        {.caps = 1u << 1},
-        {.name = "G29"},
-        {.name = "T300"},
-    });
-    const std::vector<WheelCandidate> wheels = list_wheels(wheel, 5);
-    ASSERT_EQ(wheels.size(), 2u);
-    EXPECT_EQ(wheels[0].index, 3);
-    EXPECT_EQ(wheels[0].identity.name, "G29");
-    EXPECT_EQ(wheels[1].index, 4);
-    EXPECT_EQ(wheel.calls, (Calls{"probe 0", "probe 1", "probe 2", "probe 3", "probe 4"}));
-}
-
-TEST(OpenWheel, ClosesARejectedCandidateHapticFirst) {
-    FakeWheel wheel({{.opens = false}, {.has_haptic = false}, {.caps = 1u << 1}, {}});
-    for (int index = 0; index < 3; ++index)
-        EXPECT_EQ(open_wheel(wheel, index), std::nullopt);
-    EXPECT_EQ(open_wheel(wheel, 3), HAPTIC_CONSTANT);
-    EXPECT_EQ(wheel.calls,
-              (Calls{"open_joystick 0", "open_joystick 1", "open_haptic", "close_joystick",
-                     "open_joystick 2", "open_haptic", "query", "close_haptic", "close_joystick",
-                     "open_joystick 3", "open_haptic", "query"}));
-}
-
-TEST(PickWheel, TheFirstUnlessAnotherIsChosenByGuidThenByName) {
-    const auto wheel = [](int index, const char* name, const char* guid) {
-        return WheelCandidate{index, {name, guid}};
-    };
-    const std::vector<WheelCandidate> wheels{wheel(0, "G29", "a"), wheel(2, "T300", "b"),
-                                             wheel(3, "T300", "c")};
+// The one clamp on the way to the wheel, then the level: truncated toward zero, within range,
+// and 0 for a sum that is not a number.
+TEST(LevelOfASum, IsClampedOnceTruncatedTowardZeroAndStaysInRange) {
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
-        std::optional<WheelIdentity> choice;
-        std::optional<std::size_t> pick;
+        double sum;
+        std::int16_t level;
     };
-    for (const Case& c : {
-             Case{std::nullopt, 0},
-             Case{WheelIdentity{"T300", "c"}, 2},
-             Case{WheelIdentity{"G29", "c"}, 2},   // the GUID before the name
-             Case{WheelIdentity{"T300", "z"}, 1},  // the first of that name
-             Case{WheelIdentity{"G920", "z"}, std::nullopt},
-         }) {
-        SCOPED_TRACE(c.choice ? c.choice->name + " " + c.choice->guid : "no choice");
-        EXPECT_EQ(pick_wheel(wheels, c.choice), c.pick);
+    for (const Case c :
+         {Case{0.5, 16383}, Case{-0.5, -16383}, Case{1.0, 32767}, Case{-1.0, -32767},
+          Case{1.7, 32767}, Case{-7.2, -32767}, Case{0.99 / 32767, 0}, Case{-0.99 / 32767, 0},
+          Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{inf, 0}, Case{-inf, 0}}) {
+        SCOPED_TRACE(c.sum);
+        EXPECT_EQ(level_from_force(force_from_sum(c.sum)), c.level);
     }
-    EXPECT_EQ(pick_wheel({}, std::nullopt), std::nullopt);
-}
-
-TEST(FfbStart, WithoutAWheelWritesTheOneLineAndStops) {
-    FakeWheel wheel({testing::FakeJoystick{.has_haptic = false}});
-    State state;
-    FakeClock clock;
-    FfbWorker worker{state, wheel, clock};
-    std::ostringstream out;
-    EXPECT_FALSE(ffb_start(worker, out));
-    EXPECT_EQ(out.str(), "nenhum volante com force feedback encontrado\n");
-    EXPECT_TRUE(wheel.updates.empty());
-    EXPECT_EQ(state.wheel_state.load().status, WheelStatus::searching);
-}
-
-TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
-    FakeWheel wheel;
-    State state;
-    state.enabled.store(false);  // the sweep runs all the same
-    FakeClock clock;
-    FfbWorker worker{state, wheel, clock};
-    std::ostringstream out;
-    ASSERT_TRUE(ffb_start(worker, out));
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(wheel.calls,
-              (Calls{"init", "update", "count", "probe 0", "open_joystick 0", "open_haptic",
-                     "query", "new_effect cartesian", "set_gain 60", "run_effect 7", "query"}));
-    EXPECT_EQ(worker.effect_id, 7);
-    EXPECT_EQ(worker.last_pos, 0);
-    EXPECT_EQ(wheel.updates.size(), 41u);
-    ASSERT_TRUE(worker.event_detector);
-    EXPECT_EQ(worker.event_detector->prev_time, clock.time);  // after the sweep
-    const WheelReport report = state.wheel_state.load();
-    EXPECT_EQ(report.status, WheelStatus::in_use);
-    EXPECT_EQ(report.current, (WheelIdentity{"Wheel", "030000006d0400001ac2000000000000"}));
-    EXPECT_EQ(report.wheels, std::vector<WheelIdentity>{report.current});
 }
 
 class FfbTick : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(ffb_start(worker, out));
+        ASSERT_TRUE(ffb_start(rig.worker, out));
         wheel.updates.clear();  // the sweep's
     }
 
+    // One tick at `pos`, with `settings` as the value in force.
     std::int16_t tick_at(std::int16_t pos) {
         wheel.position = pos;
-        ffb_tick(worker);
+        rig.tick(settings);
         return wheel.last_level();
     }
 
-    FakeWheel wheel;
-    State state;
-    FakeClock clock;
-    FfbWorker worker{state, wheel, clock};
+    FfbRig rig;
+    FakeWheel& wheel = rig.wheel;
+    State& state = rig.state;
+    FakeClock& clock = rig.clock;
+    Settings settings;
     std::ostringstream out;
 };
 
 TEST_F(FfbTick, InsideTheBandOnlyTheDamperActs) {
-    EXPECT_EQ(tick_at(100), level_from_force(-state.K_VEL.load() * 100 / 1500));
+    EXPECT_EQ(tick_at(100), level_from_force(-settings.K_VEL * 100 / 1500));
     EXPECT_EQ(tick_at(100), 0);  // no motion, no spring
-    EXPECT_EQ(tick_at(-49), level_from_force(state.K_VEL.load() * 149 / 1500));
+    EXPECT_EQ(tick_at(-49), level_from_force(settings.K_VEL * 149 / 1500));
 }
 
 TEST_F(FfbTick, WritesOneUpdatePerTickWithTheDirectionUntouched) {
@@ -142,9 +76,9 @@ TEST_F(FfbTick, WritesOneUpdatePerTickWithTheDirectionUntouched) {
 }
 
 TEST_F(FfbTick, AFirstReadingOffCentreSaturatesTheDamperOnce) {
-    state.K.store(0.0);
-    state.MIN_FORCE.store(-0.075);  // no spring, so the damper shows alone
-    EXPECT_EQ(tick_at(-3000), level_from_force(state.K_VEL.load()));
+    settings.K = 0.0;
+    settings.MIN_FORCE = -0.075;  // no spring, so the damper shows alone
+    EXPECT_EQ(tick_at(-3000), level_from_force(settings.K_VEL));
     EXPECT_EQ(tick_at(-3000), 0);
 }
 
@@ -152,21 +86,21 @@ TEST_F(FfbTick, DisabledTicksWriteZeroAndStillTrackThePosition) {
     state.enabled.store(false);
     EXPECT_EQ(tick_at(20000), 0);
     EXPECT_EQ(tick_at(-20000), 0);
-    EXPECT_EQ(worker.last_pos, -20000);
+    EXPECT_EQ(rig.worker.tick->last_pos, -20000);
     state.enabled.store(true);
     EXPECT_LT(tick_at(-20000), 0);
     EXPECT_EQ(wheel.updates.size(), 3u);
 }
 
 TEST_F(FfbTick, ANonFiniteCoefficientGivesLevelZero) {
-    state.K.store(std::numeric_limits<double>::quiet_NaN());
+    settings.K = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(tick_at(30000), 0);
-    state.K.store(std::numeric_limits<double>::infinity());
+    settings.K = std::numeric_limits<double>::infinity();
     EXPECT_EQ(tick_at(30000), 0);
 }
 
 TEST_F(FfbTick, TheSumIsClampedToFullLevel) {
-    state.K.store(10.0);
+    settings.K = 10.0;
     EXPECT_EQ(tick_at(32767), 32767);
     EXPECT_EQ(tick_at(-32768), -32767);
 }
@@ -181,7 +115,7 @@ TEST_F(FfbTick, InsideTheBandTheTipVibrationStillActs) {
 }
 
 TEST_F(FfbTick, DisabledTicksLeaveTheDetectorAndTheStuckTimerAlone) {
-    const EventDetector before = *worker.event_detector;
+    const EventDetector before = rig.worker.tick->event_detector;
     state.enabled.store(false);
     state.engine_started.store(false);
     state.gear.store(2);
@@ -191,7 +125,7 @@ TEST_F(FfbTick, DisabledTicksLeaveTheDetectorAndTheStuckTimerAlone) {
         clock.time += 0.5;
         EXPECT_EQ(tick_at(0), 0);
     }
-    const EventDetector& detector = *worker.event_detector;
+    const EventDetector& detector = rig.worker.tick->event_detector;
     EXPECT_EQ(detector.prev_engine_started, before.prev_engine_started);
     EXPECT_EQ(detector.prev_gear, before.prev_gear);
     EXPECT_EQ(detector.prev_speed, before.prev_speed);
@@ -208,9 +142,10 @@ TEST_F(FfbTick, DisabledTicksLeaveTheDetectorAndTheStuckTimerAlone) {
 
 // Every term at once, for one telemetry state, position and time, worked out by hand.
 TEST(FfbTickWorked, LevelOfATippingTractorBrakingOnAField) {
-    FakeWheel wheel;
-    State state;
-    FakeClock clock(0.0);
+    FfbRig rig({testing::FakeJoystick{}}, 0.0);
+    FakeWheel& wheel = rig.wheel;
+    State& state = rig.state;
+    FakeClock& clock = rig.clock;
     state.speed.store(10.0);
     state.rpm.store(1200.0);  // 14 Hz at 0.0125
     state.pitch.store(-9.0);  // pitch factor 0.7, less 0.3 for the tipping risk
@@ -220,16 +155,15 @@ TEST(FfbTickWorked, LevelOfATippingTractorBrakingOnAField) {
     state.stuck_since.store(2.0);
     state.is_on_field.store(true);
     state.gear.store(3);
-    FfbWorker worker{state, wheel, clock};
     std::ostringstream out;
-    ASSERT_TRUE(ffb_start(worker, out));
+    ASSERT_TRUE(ffb_start(rig.worker, out));
     wheel.positions = {16000, 16384};
     clock.time = 3.0;
-    ffb_tick(worker);
+    rig.tick();
 
     clock.time = 3.125;
     state.speed.store(9.5);  // -4 per second
-    ffb_tick(worker);
+    rig.tick();
     // spring     0.174875 x 1.114 (speed 9.5) x 0.4 (pitch)     = +0.0779243
     // damper     -0.0596 x 384 / 1500                           = -0.0152576
     // rpm        sin(2 pi 14 t) = -1, x 0.0125                  = -0.0125
@@ -252,21 +186,18 @@ TEST(FfbTickNonFinite, ATelemetryValueThatPoisonsTheSumHoldsTheWheelAtRest) {
     for (const Case& c : {Case{std::nan(""), 0.0, 20000}, Case{-inf, 0.0, 20000},
                           Case{-inf, 800.0, 0}, Case{0.0, 800.0, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.speed << " " << c.rpm << " " << c.pos);
-        FakeWheel wheel;
-        State state;
-        FakeClock clock(0.01);
-        FfbWorker worker{state, wheel, clock};
+        FfbRig rig({testing::FakeJoystick{}}, 0.01);
         std::ostringstream out;
-        ASSERT_TRUE(ffb_start(worker, out));
-        state.speed.store(c.speed);
-        state.rpm.store(c.rpm);
-        wheel.positions = {c.pos, c.pos};
-        ffb_tick(worker);
-        ffb_tick(worker);
+        ASSERT_TRUE(ffb_start(rig.worker, out));
+        rig.state.speed.store(c.speed);
+        rig.state.rpm.store(c.rpm);
+        rig.wheel.positions = {c.pos, c.pos};
+        rig.tick();
+        rig.tick();
         if (std::isfinite(c.speed))
-            EXPECT_NE(wheel.last_level(), 0);  // the idle vibration alone
+            EXPECT_NE(rig.wheel.last_level(), 0);  // the idle vibration alone
         else
-            EXPECT_EQ(wheel.last_level(), 0);
+            EXPECT_EQ(rig.wheel.last_level(), 0);
     }
 }
 
@@ -285,6 +216,7 @@ TEST(ForceProperty, LevelStaysInRangeOverRandomTelemetry) {
     auto flag = [&] { return random() % 2 == 0; };
 
     State state;
+    Settings settings;
     FakeClock clock;
     EventDetector detector(state, clock);
     int last_pos = 0;
@@ -298,9 +230,9 @@ TEST(ForceProperty, LevelStaysInRangeOverRandomTelemetry) {
         state.mass.store(real());
         state.total_mass.store(real());
         if (tick % 50 == 0) {
-            state.K.store(real());
-            state.MIN_FORCE.store(real());
-            state.K_VEL.store(real());
+            settings.K = real();
+            settings.MIN_FORCE = real();
+            settings.K_VEL = real();
         }
         state.engine_started.store(flag());
         state.is_on_field.store(flag());
@@ -308,14 +240,14 @@ TEST(ForceProperty, LevelStaysInRangeOverRandomTelemetry) {
         state.gear.store(static_cast<std::int64_t>(random() % 5) - 1);
         state.implement_count.store(static_cast<std::int64_t>(random() % 4));
         for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
-            (state.*key.cell).store(flag());
+            settings.*key.member = flag();
         for (const SliderKey& key : EVENT_INTENSITY_KEYS)
-            (state.*key.cell).store(static_cast<int>(random() % 101));
+            settings.*key.member = static_cast<int>(random() % 101);
         const int step = static_cast<int>(random() % 100);
         clock.time += step == 0 ? -3600.0 : step == 1 ? 1e6 : 0.008;
 
         const int pos = static_cast<int>(random() % 65536) - 32768;
-        const double sum = force_sum(state, clock, detector, pos, pos - last_pos);
+        const double sum = force_terms(state, settings, clock, detector, pos, pos - last_pos).sum();
         last_pos = pos;
         const std::int16_t level = level_from_force(force_from_sum(sum));
         ASSERT_GE(level, -32767);

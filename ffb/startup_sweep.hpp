@@ -32,13 +32,13 @@ DirectionForm direction_form_for(unsigned haptic_caps);
 
 // Sets the first direction component and raises the level to `target_level` in
 // SELF_TEST_RAMP_STEPS updates, pausing after each.
-void _ramp_to(Wheel& wheel, int effect_id, Clock& clock, DirectionType type, std::int32_t direction,
-              int target_level);
+void ramp_to(WheelDevice& wheel, int effect_id, Clock& clock, DirectionType type,
+             std::int32_t direction, int target_level);
 
 // Pushes the wheel to one side, then the other, and lets go, so the user sees which wheel the
 // program holds. Leaves the effect at (1, 0, 0) in `effect_type`, the type it was created with,
 // and level 0, still running.
-void self_test(Wheel& wheel, int effect_id, unsigned haptic_caps, Clock& clock,
-               DirectionType effect_type = DirectionType::cartesian);
+void startup_sweep(WheelDevice& wheel, int effect_id, unsigned haptic_caps, Clock& clock,
+                   DirectionType effect_type = DirectionType::cartesian);
 
 }  // namespace ffb
