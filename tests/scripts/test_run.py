@@ -32,9 +32,10 @@ class RunCommand(unittest.TestCase):
     def test_ffb_telemetry_send_is_built_beside_it(self):
         self.assertEqual(len(self.links("ffb_telemetry_send")), 1)
 
-    def test_the_page_is_copied_beside_it(self):
+    def test_the_page_is_joined_beside_it(self):
         self.assertTrue([c for c in self.commands
-                         if c.endswith(f" {BUILD_DIR / 'dashboard.html'}") and " copy " in c])
+                         if f" -DOUTPUT={BUILD_DIR / 'dashboard.html'} " in c
+                         and c.endswith("/cmake/join_page.cmake")])
 
 
 if __name__ == "__main__":
