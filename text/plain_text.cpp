@@ -2,9 +2,18 @@
 
 namespace ffb {
 
+namespace {
+
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
+
+// Every byte but a continuation byte (10xxxxxx) begins a character.
+bool begins_utf8_character(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+}  // namespace
 
 std::string_view trim_space(std::string_view text) {
     while (!text.empty() && is_space(text.front()))

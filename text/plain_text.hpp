@@ -6,10 +6,8 @@
 
 namespace ffb {
 
-// ASCII white space: space, tab, line feed, carriage return, form feed, vertical tab.
-bool is_space(char c);
-
-// `text` without the white space at both ends.
+// `text` without the ASCII white space at both ends (space, tab, line feed, carriage return,
+// form feed, vertical tab).
 std::string_view trim_space(std::string_view text);
 
 // The UTF-8 character whose first byte is `bytes[at]`. `length` is how many bytes it must have
@@ -24,11 +22,6 @@ struct Utf8Sequence {
     bool whole() const { return length != 0 && valid == length; }
 };
 Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t at);
-
-// Every byte but a continuation byte (10xxxxxx) begins a character.
-inline bool begins_utf8_character(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-}
 
 // Characters (code points) of a UTF-8 text.
 std::size_t character_count(std::string_view text);

@@ -18,6 +18,7 @@
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_telemetry_endpoint.hpp"
 #include "tests/support/fake_wheel.hpp"
+#include "tests/support/ffb_rig.hpp"
 
 namespace ffb {
 namespace {
@@ -88,7 +89,7 @@ class Transitions : public ::testing::Test {
                 enabled ? level_from_force(compute_force(state, *settings.in_force(), clock,
                                                          no_events, pos, pos - tick().last_pos))
                         : 0;
-            ffb_tick(worker.context, *worker.life.device, tick());
+            rig.tick();
             record.push_back(
                 {enabled, computed, wheel.last_level(), state.glide_active.load(), clock.time});
             for (const Jolt& jolt : tick().event_detector.active_jolts())
@@ -128,12 +129,13 @@ class Transitions : public ::testing::Test {
 
     TickState& tick() { return *worker.tick; }
 
-    FakeWheel wheel;
-    State state;
-    SettingsStore settings;
-    FakeClock clock;
-    Monitor monitor{clock, Monitor::Keeping::nothing};
-    FfbWorker worker{{state, settings, monitor, clock}, wheel};
+    testing::FfbRig rig;
+    FakeWheel& wheel = rig.wheel;
+    State& state = rig.state;
+    SettingsStore& settings = rig.settings;
+    FakeClock& clock = rig.clock;
+    Monitor& monitor = rig.monitor;
+    FfbWorker& worker = rig.worker;
     std::ostringstream out;
     std::vector<Tick> record;
     std::vector<double> queued;  // amplitudes of the jolts queued, in order
