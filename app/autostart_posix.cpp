@@ -7,8 +7,8 @@
 
 #include "app/autostart.hpp"
 #include "app/desktop_entry.hpp"
+#include "host/file_replace.hpp"
 #include "host/folders.hpp"
-#include "state/file_replace.hpp"
 
 namespace ffb {
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "actions/player_actions.hpp"
 #include "app/autostart.hpp"
 #include "app/browser.hpp"
 #include "app/headless.hpp"
@@ -14,13 +15,14 @@
 #include "dashboard/dashboard_address.hpp"
 #include "dashboard/dashboard_server.hpp"
 #include "dashboard/page_file.hpp"
-#include "ffb/force_loop.hpp"
 #include "ffb/wheel.hpp"
+#include "ffb/wheel_lifecycle.hpp"
 #include "host/clock.hpp"
 #include "host/folders.hpp"
-#include "state/journal.hpp"
-#include "state/monitor.hpp"
-#include "state/settings.hpp"
+#include "monitor/journal.hpp"
+#include "monitor/monitor.hpp"
+#include "settings/settings_file.hpp"
+#include "settings/settings_store.hpp"
 #include "state/state.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
 #include "telemetry/telemetry_loop.hpp"
@@ -34,16 +36,17 @@ struct Folders {
     std::filesystem::path LOG_PATH;
 };
 
+// What every thread shares; made once in main before any worker starts.
+struct Program {
+    ffb::State& state;
+    ffb::SettingsStore& settings;
+    ffb::Monitor& monitor;
+    ffb::PlayerActions& actions;
+};
+
 // Set on the main thread before any worker starts, so every worker sees it; null when
 // headless.
 ffb::Tray* icon = nullptr;
-
-// Replaces the tray icon's picture: from the menu on the main thread, and from the dashboard's
-// request threads when the master switch flips there. Without a tray there is nothing to do.
-void set_icon_image(ffb::IconImage image) {
-    if (icon)
-        icon->set_image(std::move(image));
-}
 
 // Tells the player about the wheel from the force-feedback worker; the tray hands the message to
 // its own thread. Headless, the line on standard output is all there is.
@@ -54,36 +57,25 @@ void notify_player(const std::string& message) {
 
 // The force-feedback, telemetry and dashboard workers, in that order, then the journal's log
 // writer; detached, because the process ends with the tray loop whatever they are doing.
-void start_workers(ffb::State& state, ffb::Monitor& monitor, const Folders& folders) {
-    std::thread([&state, &monitor] {
+void start_workers(const Program& program, const Folders& folders) {
+    std::thread([program] {
         auto wheel = ffb::make_wheel();
-        ffb::ffb_loop(state, *wheel, ffb::system_clock(), std::cout, notify_player, &monitor);
+        ffb::ffb_loop({program.state, program.settings, program.monitor, ffb::system_clock()},
+                      *wheel, std::cout, notify_player);
     }).detach();
-    std::thread([&state, &monitor] {
+    std::thread([program] {
         auto endpoint = ffb::make_telemetry_endpoint();
-        ffb::telemetry_loop(state, *endpoint, ffb::system_clock(), &monitor);
+        ffb::telemetry_loop({program.state, program.settings, program.monitor}, *endpoint,
+                            ffb::system_clock());
     }).detach();
-    std::thread([&state, &monitor, &folders] {
-        ffb::dashboard_server_loop(
-            {.state = &state,
-             .read_page =
-                 [&folders] { return ffb::read_page_file(folders.BASE_DIR / "dashboard.html"); },
-             .save_config =
-                 [&state, &monitor, &folders] {
-                     ffb::journal_save(monitor.journal,
-                                       ffb::save_config(state, folders.CONFIG_PATH));
-                 },
-             .on_enabled_changed =
-                 [&monitor](bool enabled) {
-                     set_icon_image(ffb::icon_image_for(enabled));
-                     ffb::journal_master_switch(monitor.journal, enabled);
-                 },
-             .autostart_enabled = ffb::autostart_enabled,
-             .set_autostart = ffb::set_autostart,
-             .monitor = &monitor});
+    std::thread([program, &folders] {
+        ffb::dashboard_server_loop({.actions = &program.actions, .read_page = [&folders] {
+                                        return ffb::read_page_file(folders.BASE_DIR /
+                                                                   "dashboard.html");
+                                    }});
     }).detach();
-    std::thread([&monitor, &folders] {
-        ffb::journal_log_loop(monitor.journal, folders.LOG_PATH);
+    std::thread([program, &folders] {
+        ffb::journal_log_loop(program.monitor.journal(), folders.LOG_PATH);
     }).detach();
 }
 
@@ -104,27 +96,32 @@ int main() {
                                  ffb::executable_dir() / "ffb_tray.log"};
     static ffb::State& state = *new ffb::State();
     static ffb::Monitor& monitor = *new ffb::Monitor(ffb::system_clock());
-    monitor.journal.add("Programa iniciado");
+    monitor.note("Programa iniciado");
+    static ffb::SettingsStore& settings =
+        *new ffb::SettingsStore(ffb::load_config(folders.CONFIG_PATH));
+    static ffb::PlayerActions& actions =
+        *new ffb::PlayerActions(state, settings, monitor,
+                                {.save_settings =
+                                     [](const ffb::SettingsStore& store) {
+                                         return ffb::save_config(store, folders.CONFIG_PATH);
+                                     },
+                                 // From the menu on the main thread, from the dashboard's request
+                                 // threads; without a tray there is nothing to recolour.
+                                 .show_enabled =
+                                     [](bool enabled) {
+                                         if (icon)
+                                             icon->set_image(ffb::icon_image_for(enabled));
+                                     },
+                                 .autostart_enabled = ffb::autostart_enabled,
+                                 .set_autostart = ffb::set_autostart});
+    static const Program program{state, settings, monitor, actions};
 
     // Every action runs inside the tray loop, after `icon` exists.
     static const ffb::TrayMenu menu = ffb::build_tray_menu(
-        state,
-        {.save_config =
-             [] {
-                 ffb::journal_save(monitor.journal, ffb::save_config(state, folders.CONFIG_PATH));
-             },
-         // Called by the menu only when the master switch flips.
-         .set_icon_image =
-             [](ffb::IconImage image) {
-                 set_icon_image(std::move(image));
-                 ffb::journal_master_switch(monitor.journal, state.enabled.load());
-             },
-         .open_url = ffb::open_in_browser,
-         .quit_app = [] { icon->stop(); }},
+        actions, {.open_url = ffb::open_in_browser, .quit_app = [] { icon->stop(); }},
         {ffb::dashboard_url(), ffb::dashboard_config_url()});
-    ffb::load_config(state, folders.CONFIG_PATH);
 
-    if (ffb::run_headless_if_no_tray([] { start_workers(state, monitor, folders); }))
+    if (ffb::run_headless_if_no_tray([] { start_workers(program, folders); }))
         end_process();
 
     icon = ffb::make_tray("zaz_ffb", ffb::make_icon_image(ffb::ICON_ON_COLOR), ffb::PRODUCT_TITLE,
@@ -133,7 +130,7 @@ int main() {
     icon->run([](ffb::Tray& tray) {
         tray.show();
         tray.notify("Ostravik Velantor iniciado com sucesso!", "Velantor");
-        start_workers(state, monitor, folders);
+        start_workers(program, folders);
     });
     end_process();
 }

@@ -12,29 +12,19 @@ MenuItem separator() {
 
 }  // namespace
 
-void toggle_enabled(State& state, const MenuActions& actions) {
-    const bool now_enabled = !state.enabled.load();
-    state.enabled.store(now_enabled);
-    actions.set_icon_image(icon_image_for(now_enabled));
-}
-
-void toggle_effect(State& state, const SwitchKey& key, const MenuActions& actions) {
-    (state.*key.cell).flip();
-    actions.save_config();
-}
-
-TrayMenu build_tray_menu(State& state, MenuActions actions, DashboardLinks links) {
+TrayMenu build_tray_menu(PlayerActions& actions, MenuCommands commands, DashboardLinks links) {
     // Shared by every item's closure; the menu lives as long as the tray that shows it.
-    auto shared = std::make_shared<const MenuActions>(std::move(actions));
+    auto shared = std::make_shared<const MenuCommands>(std::move(commands));
     TrayMenu menu;
     menu.push_back({MenuItemKind::check, std::string(MASTER_SWITCH_MENU_LABEL),
-                    [&state] { return state.enabled.load(); },
-                    [&state, shared] { toggle_enabled(state, *shared); }});
+                    [&actions] { return actions.state().enabled.load(); },
+                    [&actions] { actions.toggle_enabled(); }});
     menu.push_back(separator());
     for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
-        menu.push_back({MenuItemKind::check, std::string(key.menu_label),
-                        [&state, key] { return (state.*key.cell).on(); },
-                        [&state, key, shared] { toggle_effect(state, key, *shared); }});
+        menu.push_back(
+            {MenuItemKind::check, std::string(key.menu_label),
+             [&actions, key] { return (*actions.settings().in_force().*key.member).on(); },
+             [&actions, key] { actions.toggle_effect(key); }});
     }
     menu.push_back(separator());
     menu.push_back(

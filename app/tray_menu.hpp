@@ -5,16 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/icon_image.hpp"
-#include "state/state.hpp"
+#include "actions/player_actions.hpp"
 
 namespace ffb {
 
-// What the menu's actions need from the rest of the program. The menu knows neither the
-// settings file, nor the tray facility, nor the browser: the start sequence wires these in.
-struct MenuActions {
-    std::function<void()> save_config;
-    std::function<void(IconImage)> set_icon_image;
+// What the menu does beyond a player's actions on the force: the browser and the end of the
+// program. The start sequence wires these in.
+struct MenuCommands {
     std::function<void(const std::string& url)> open_url;
     std::function<void()> quit_app;
 };
@@ -38,14 +35,9 @@ struct MenuItem {
 
 using TrayMenu = std::vector<MenuItem>;
 
-// The tray's menu, top to bottom. Building it reads nothing from `state`; the check marks and
-// the actions read and change `state` when they run.
-TrayMenu build_tray_menu(State& state, MenuActions actions, DashboardLinks links);
-
-// Flips the master switch and recolours the icon to match. Never saves: every start begins on.
-void toggle_enabled(State& state, const MenuActions& actions);
-
-// Flips one effect switch and saves the settings; the icon stays as it is.
-void toggle_effect(State& state, const SwitchKey& key, const MenuActions& actions);
+// The tray's menu, top to bottom. Building it reads and changes nothing; the check marks read
+// the record and the settings in force when the menu shows, and the switches are the player's
+// actions.
+TrayMenu build_tray_menu(PlayerActions& actions, MenuCommands commands, DashboardLinks links);
 
 }  // namespace ffb

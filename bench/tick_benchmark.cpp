@@ -2,7 +2,7 @@
 // microsecond: every effect on, tipping risk, a stuck wheel on a field, and jolts alive.
 #include <benchmark/benchmark.h>
 
-#include "ffb/force_loop.hpp"
+#include "ffb/force_tick.hpp"
 #include "tests/support/fake_clock.hpp"
 
 namespace {
@@ -26,6 +26,7 @@ void BM_ComputeForceWithLiveJolts(benchmark::State& bench) {
     State state;
     driving_on_a_slope(state);
     ffb::testing::FakeClock clock(1'700'000'000.0);
+    const ffb::Settings settings;
     ffb::EventDetector detector(state, clock);
     int tick = 0;
     int last_pos = 0;
@@ -43,7 +44,8 @@ void BM_ComputeForceWithLiveJolts(benchmark::State& bench) {
             state.engine_started.store(!state.engine_started.load());
         state.speed.store(tick % 20 == 0 ? 11.9 : 12.0);
         const int pos = tick * 397 % 60000 - 30000;
-        benchmark::DoNotOptimize(ffb::compute_force(state, clock, detector, pos, pos - last_pos));
+        benchmark::DoNotOptimize(
+            ffb::compute_force(state, settings, clock, detector, pos, pos - last_pos));
         last_pos = pos;
         live_jolts += detector.active_jolts().size();
     }
@@ -58,27 +60,21 @@ void BM_ComputeForceSystemClock(benchmark::State& bench) {
     driving_on_a_slope(state);
     ffb::Clock& clock = ffb::system_clock();
     state.stuck_since.store(clock.now());
+    const ffb::Settings settings;
     ffb::EventDetector detector(state, clock);
     int pos = 0;
     for (auto _ : bench) {
         pos = (pos + 397) % 30000;
-        benchmark::DoNotOptimize(ffb::compute_force(state, clock, detector, pos, 397));
+        benchmark::DoNotOptimize(ffb::compute_force(state, settings, clock, detector, pos, 397));
     }
 }
 BENCHMARK(BM_ComputeForceSystemClock);
 
 // A wheel whose calls cost nothing, so the benchmark below is the tick itself.
-class BenchWheel final : public ffb::Wheel {
+class BenchWheel final : public ffb::WheelDevice {
   public:
-    void init() override {}
-    void update() override {}
-    int joystick_count() override { return 1; }
-    std::optional<ffb::WheelIdentity> probe(int) override { return ffb::WheelIdentity{}; }
-    bool open_joystick(int) override { return true; }
-    bool open_haptic() override { return true; }
-    unsigned query() override { return ffb::HAPTIC_CONSTANT; }
-    void close_haptic() override {}
-    void close_joystick() override {}
+    ffb::WheelIdentity identity() override { return {}; }
+    unsigned capabilities() override { return ffb::HAPTIC_CONSTANT; }
     bool attached() override { return true; }
     void set_autocenter(int) override {}
     int new_effect(ffb::DirectionType) override { return 0; }
@@ -105,13 +101,14 @@ void tick(benchmark::State& bench, bool recorded) {
     driving_on_a_slope(state);
     ffb::testing::FakeClock clock(1'700'000'000.0);
     BenchWheel wheel;
-    ffb::Monitor monitor(clock);
-    ffb::FfbWorker worker{state, wheel, clock};
-    worker.monitor = recorded ? &monitor : nullptr;
-    worker.event_detector.emplace(state, clock);
+    const ffb::SettingsStore settings;
+    ffb::Monitor monitor(
+        clock, recorded ? ffb::Monitor::Keeping::everything : ffb::Monitor::Keeping::nothing);
+    const ffb::FfbContext context{state, settings, monitor, clock};
+    ffb::TickState tick(context, 0);
     for (auto _ : bench) {
         clock.time += 0.008;
-        ffb::ffb_tick(worker);
+        ffb::ffb_tick(context, wheel, tick);
     }
 }
 void BM_Tick(benchmark::State& bench) {

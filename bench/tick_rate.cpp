@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "ffb/force_loop.hpp"
+#include "ffb/wheel_lifecycle.hpp"
 #include "host/clock.hpp"
 #include "state/state.hpp"
 #include "tests/support/fake_wheel.hpp"
@@ -27,9 +27,11 @@ double quantile(const std::vector<double>& sorted, double share) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     ffb::State state;
+    const ffb::SettingsStore settings;
     ffb::testing::FakeWheel wheel;
     ffb::Clock& clock = ffb::system_clock();
-    ffb::FfbWorker worker{state, wheel, clock};
+    ffb::Monitor monitor(clock);
+    ffb::FfbWorker worker{{state, settings, monitor, clock}, wheel};
     std::ostringstream ignored;
     if (!ffb::ffb_start(worker, ignored))
         return 1;
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
     const auto end = start + std::chrono::duration<double>(seconds);
     auto last = start;
     while (last < end) {
-        ffb::ffb_tick(worker);
+        ffb::ffb_tick(worker.context, *worker.life.device, *worker.tick);
         clock.sleep(0.008);
         const auto now = steady::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());

@@ -6,8 +6,9 @@
 #include "dashboard/force_payload.hpp"
 #include "dashboard/profile_routes.hpp"
 #include "dashboard/request_body.hpp"
-#include "state/json_writer.hpp"
-#include "state/percentage.hpp"
+#include "settings/percentage.hpp"
+#include "settings/wheel_choice.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 
@@ -32,22 +33,6 @@ std::string lower(std::string text) {
 const Json* member(const Json& object, std::string_view name) {
     const auto found = object.find(name);
     return found == object.end() ? nullptr : &*found;
-}
-
-const SwitchKey* find_switch(std::string_view name) {
-    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
-        if (key.name == name)
-            return &key;
-    }
-    return nullptr;
-}
-
-const SliderKey* find_slider(std::string_view name) {
-    for (const SliderKey& key : SLIDER_KEYS) {
-        if (key.name == name)
-            return &key;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -93,19 +78,21 @@ Reply DashboardHandler::handle(const Request& request) const {
 }
 
 Reply DashboardHandler::get(const std::string& path) const {
+    const PlayerActions& actions = *site_.actions;
+    const State& state = actions.state();
     if (path == "/state")
-        return json_reply(get_state_payload(*site_.state));
+        return json_reply(get_state_payload(state));
     if (path == "/config")
         return config_reply();
     if (path == "/wheels")
-        return json_reply(get_wheels_payload(*site_.state));
-    if (path == "/autostart" && site_.autostart_enabled)
+        return json_reply(get_wheels_payload(state, *actions.settings().in_force()));
+    if (path == "/autostart" && actions.offers_autostart())
         return autostart_reply("");
     if (path == "/profiles")
-        return json_reply(get_profiles_payload(*site_.state));
-    if (site_.monitor && path == "/journal")
-        return json_reply(journal_payload(site_.monitor->journal));
-    if (site_.monitor && is_forces_target(path))
+        return json_reply(get_profiles_payload(actions.settings()));
+    if (path == "/journal")
+        return json_reply(journal_payload(actions.monitor().journal()));
+    if (is_forces_target(path))
         return forces_reply(path);
 
     Page page = site_.read_page();
@@ -115,21 +102,16 @@ Reply DashboardHandler::get(const std::string& path) const {
 }
 
 Reply DashboardHandler::post(const std::string& path, const Json& body) const {
-    State& state = *site_.state;
+    PlayerActions& actions = *site_.actions;
     const Json* key = member(body, "key");
     const std::string* name =
         key && key->is_string() ? &key->get_ref<const std::string&>() : nullptr;
 
     if (path == "/toggle") {
         if (name && *name == "enabled") {
-            // The master switch is never saved: every start begins with it on.
-            const bool enabled = !state.enabled.load();
-            state.enabled.store(enabled);
-            if (site_.on_enabled_changed)
-                site_.on_enabled_changed(enabled);
+            actions.toggle_enabled();
         } else if (const SwitchKey* sw = name ? find_switch(*name) : nullptr) {
-            (state.*sw->cell).flip();
-            site_.save_config();
+            actions.toggle_effect(*sw);
         }
         return config_reply();
     }
@@ -137,10 +119,8 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         const SliderKey* slider = name ? find_slider(*name) : nullptr;
         const Json* value = member(body, "value");
         if (slider && value) {
-            if (const std::optional<int> pct = percentage_from_json(*value)) {
-                store_slider(state, *slider, *pct);
-                site_.save_config();
-            }
+            if (const std::optional<int> converted = setting_from_json(*slider, *value))
+                actions.set_slider(*slider, *converted);
         }
         return config_reply();
     }
@@ -148,26 +128,21 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         // {"wheel": {"name": ..., "guid": ...}} chooses one of the listed wheels; {"wheel": null}
         // goes back to the first. Anything else changes nothing.
         if (const Json* wheel = member(body, "wheel")) {
-            const WheelReport report = state.wheel_state.load();
             const std::optional<WheelIdentity> choice = wheel_choice_from_json(*wheel);
-            const bool listed = choice && std::find(report.wheels.begin(), report.wheels.end(),
-                                                    *choice) != report.wheels.end();
-            if (wheel->is_null() || listed) {
-                state.wheel.store(choice);
-                site_.save_config();
-            }
+            if (wheel->is_null() || choice)
+                actions.choose_wheel(choice);
         }
-        return json_reply(get_wheels_payload(state));
+        return json_reply(get_wheels_payload(actions.state(), *actions.settings().in_force()));
     }
-    if (path == "/autostart" && site_.autostart_enabled && site_.set_autostart) {
+    if (path == "/autostart" && actions.offers_autostart()) {
         // Like every other call: a body without a boolean changes nothing and still answers.
         const Json* enabled = member(body, "enabled");
         std::string error;
         if (enabled && enabled->is_boolean())
-            error = site_.set_autostart(enabled->get<bool>());
+            error = actions.set_autostart(enabled->get<bool>());
         return autostart_reply(error);
     }
-    if (std::optional<ProfilesReply> reply = post_profiles(state, path, body, site_.save_config))
+    if (std::optional<ProfilesReply> reply = post_profiles(actions, path, body))
         return {reply->status, "application/json", write_json_line(reply->payload)};
     return NOT_FOUND;
 }
@@ -176,18 +151,21 @@ Reply DashboardHandler::forces_reply(const std::string& target) const {
     const std::optional<std::uint64_t> since = forces_since(target);
     if (!since)
         return text_reply(400, "Pedido invalido: use /forces?since=N");
-    return json_reply(
-        forces_payload(*site_.state, *site_.monitor, *since, site_.monitor->clock.now()));
+    const PlayerActions& actions = *site_.actions;
+    Monitor& monitor = actions.monitor();
+    return json_reply(forces_payload(actions.state(), *actions.settings().in_force(), monitor,
+                                     *since, monitor.clock().now()));
 }
 
 Reply DashboardHandler::config_reply() const {
-    return json_reply(get_config_payload(*site_.state));
+    const PlayerActions& actions = *site_.actions;
+    return json_reply(get_config_payload(actions.state(), *actions.settings().in_force()));
 }
 
 // What the system holds after the request, so a failed change shows the switch as it was.
 Reply DashboardHandler::autostart_reply(const std::string& error) const {
     Json payload = Json::object();
-    payload["enabled"] = site_.autostart_enabled();
+    payload["enabled"] = site_.actions->autostart_enabled();
     payload["error"] = error;
     return json_reply(payload);
 }

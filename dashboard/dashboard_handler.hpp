@@ -6,9 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "actions/player_actions.hpp"
 #include "dashboard/payloads.hpp"
-#include "state/monitor.hpp"
-#include "state/state.hpp"
 
 namespace ffb {
 
@@ -37,24 +36,13 @@ struct Page {
     std::string bytes;
 };
 
-// What the handler serves and whom it tells about a change. Files reach it only through these
-// callbacks, as the tray menu's do through MenuActions, so the handler itself stays pure.
+// What the handler serves and what it changes. Every change is a player's action, made through
+// the actions as the tray menu makes it; files reach the handler only through the actions and
+// `read_page`, so the handler itself stays pure.
 struct DashboardSite {
-    State* state = nullptr;
+    PlayerActions* actions = nullptr;
     // Reads dashboard.html anew for each request, so an edited page shows on the next reload.
     std::function<Page()> read_page;
-    // Writes the settings file after a change of a persisted key.
-    std::function<void()> save_config;
-    // Recolours the tray icon; a headless program passes a function that does nothing.
-    std::function<void(bool enabled)> on_enabled_changed;
-    // Start with the system, whose truth is the system's own: read anew for every request, and
-    // written there, never into config.json. set_autostart returns the message for the page,
-    // empty on success. Without them /autostart is no route of its own.
-    std::function<bool()> autostart_enabled;
-    std::function<std::string(bool enabled)> set_autostart;
-    // The force record and the journal, for GET /forces and /journal; without it those two
-    // paths are the page like any other.
-    Monitor* monitor = nullptr;
 };
 
 // Turns one request into its reply; holds nothing between requests, so one instance serves

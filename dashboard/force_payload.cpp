@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dashboard/payloads.hpp"
-#include "state/force_health.hpp"
+#include "monitor/force_health.hpp"
 
 namespace ffb {
 
@@ -58,21 +58,22 @@ std::optional<std::uint64_t> forces_since(std::string_view target) {
     return since;
 }
 
-Json forces_payload(const State& state, Monitor& monitor, std::uint64_t since, double now) {
-    std::uint64_t latest = monitor.forces.latest();
+Json forces_payload(const State& state, const Settings& settings, Monitor& monitor,
+                    std::uint64_t since, double now) {
+    std::uint64_t latest = monitor.forces().latest();
     if (since > latest)
         since = 0;  // a sequence we never gave: the page met an earlier run of the program
     // Usually the few ticks since the page's last request; everything held when it starts or
     // catches up.
     std::vector<TickSample> rows;
-    monitor.forces.read(since, -std::numeric_limits<double>::infinity(), rows);
+    monitor.forces().read(since, -std::numeric_limits<double>::infinity(), rows);
     Json samples = Json::array();
     for (const TickSample& s : rows)
         samples.push_back(sample_row(s));
     if (!rows.empty())
         latest = rows.back().seq;
 
-    const ForceHealth health = monitor.health.at(monitor.forces, now);
+    const ForceHealth health = monitor.health(now);
     Json health_json = Json::object();
     health_json["ticks_per_second"] = health.ticks_per_second;
     health_json["interval_p99_ms"] = optional_real(
@@ -92,7 +93,7 @@ Json forces_payload(const State& state, Monitor& monitor, std::uint64_t since, d
     payload["fields"] = std::move(fields);
     payload["samples"] = std::move(samples);
     payload["health"] = std::move(health_json);
-    payload["wheel"] = get_wheels_payload(state);
+    payload["wheel"] = get_wheels_payload(state, settings);
     return payload;
 }
 

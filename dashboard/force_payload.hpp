@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "state/monitor.hpp"
+#include "monitor/monitor.hpp"
+#include "settings/settings.hpp"
 #include "state/state.hpp"
-#include "state/switch_value.hpp"
 
 namespace ffb {
 
@@ -28,7 +28,8 @@ std::optional<std::uint64_t> forces_since(std::string_view target);
 // record or beyond its newest), the newest sequence, the health figures at `now`
 // (at most HEALTH_REFRESH old) and the
 // wheel's state as GET /wheels gives it.
-Json forces_payload(const State& state, Monitor& monitor, std::uint64_t since, double now);
+Json forces_payload(const State& state, const Settings& settings, Monitor& monitor,
+                    std::uint64_t since, double now);
 
 // GET /journal: the journal's events, oldest first.
 Json journal_payload(const Journal& journal);

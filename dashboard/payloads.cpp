@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "settings/wheel_choice.hpp"
+
 namespace ffb {
 
 namespace {
@@ -26,29 +28,29 @@ Json get_state_payload(const State& state) {
     return payload;
 }
 
-Json get_config_payload(const State& state) {
+Json get_config_payload(const State& state, const Settings& settings) {
     Json toggles = Json::object();
     toggles["enabled"] = state.enabled.load();
     for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
-        toggles[std::string(key.name)] = (state.*key.cell).value();
+        toggles[std::string(key.name)] = (settings.*key.member).value();
 
     Json intensities = Json::object();
     for (const SliderKey& key : EVENT_INTENSITY_KEYS)
-        intensities[std::string(key.name)] = (state.*key.cell).load();
+        intensities[std::string(key.name)] = settings.*key.member;
 
     Json payload = Json::object();
     payload["toggles"] = std::move(toggles);
     payload["toggle_labels"] = captions(TOGGLE_LABELS);
     payload["event_intensities"] = std::move(intensities);
     payload["event_intensity_labels"] = captions(EVENT_INTENSITY_LABELS);
-    payload["peso_pct"] = state.peso_pct.load();
-    payload["retorno_pct"] = state.retorno_pct.load();
+    payload["peso_pct"] = settings.peso_pct;
+    payload["retorno_pct"] = settings.retorno_pct;
     return payload;
 }
 
-Json get_wheels_payload(const State& state) {
+Json get_wheels_payload(const State& state, const Settings& settings) {
     const WheelReport report = state.wheel_state.load();
-    const std::optional<WheelIdentity> choice = state.wheel.load();
+    const std::optional<WheelIdentity>& choice = settings.wheel;
     const bool has_current =
         report.status == WheelStatus::in_use || report.status == WheelStatus::lost;
     Json wheels = Json::array();

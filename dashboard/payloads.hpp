@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "settings/settings.hpp"
 #include "state/state.hpp"
-#include "state/switch_value.hpp"
 
 namespace ffb {
 
@@ -15,7 +15,7 @@ struct Caption {
 };
 
 // The switches that POST /toggle accepts, in order, with their captions: the master switch,
-// then the effect switches of the registry (state/state.hpp).
+// then the effect switches of the settings registry (settings/setting_keys.hpp).
 inline constexpr auto TOGGLE_LABELS = [] {
     std::array<Caption, 1 + EFFECT_SWITCH_KEYS.size()> labels{};
     labels[0] = {"enabled", MASTER_SWITCH_LABEL};
@@ -60,12 +60,13 @@ inline constexpr auto DASHBOARD_FIELDS = [] {
 // GET /state: each of DASHBOARD_FIELDS read one after the other.
 Json get_state_payload(const State& state);
 
-// GET /config and the replies of POST /toggle and /set_slider.
-Json get_config_payload(const State& state);
+// GET /config and the replies of POST /toggle and /set_slider: the master switch from the
+// record, everything else from the settings in force.
+Json get_config_payload(const State& state, const Settings& settings);
 
 // GET /wheels and the reply of POST /wheel: the force-feedback worker's `status`, the wheel in
 // use or last lost as `current` (null otherwise), the qualifying `wheels` by name and GUID, and
 // the player's `choice` (null for the first wheel).
-Json get_wheels_payload(const State& state);
+Json get_wheels_payload(const State& state, const Settings& settings);
 
 }  // namespace ffb

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "state/profiles.hpp"
+#include "settings/settings_file.hpp"
 
 namespace ffb {
 
@@ -33,51 +33,49 @@ const Json* text_member(const Json& body, const char* name) {
     return found != body.end() && found->is_string() ? &*found : nullptr;
 }
 
-ProfilesReply answer(const State& state, const std::string& error) {
-    ProfilesReply reply{error.empty() ? 200u : 400u, get_profiles_payload(state)};
+ProfilesReply answer(const SettingsStore& settings, const std::string& error) {
+    ProfilesReply reply{error.empty() ? 200u : 400u, get_profiles_payload(settings)};
     reply.payload["error"] = error;
     return reply;
 }
 
 }  // namespace
 
-Json get_profiles_payload(const State& state) {
-    SavedProfiles saved = saved_profiles(state);
+Json get_profiles_payload(const SettingsStore& settings) {
+    const SettingsStore::Picture picture = settings.picture();
     Json list = Json::array();
-    for (auto& [name, values] : saved.profiles.items()) {
+    for (const VehicleProfile& profile : picture.document.profiles) {
         Json entry = Json::object();
-        entry["name"] = name;
-        entry["values"] = std::move(values);
+        entry["name"] = profile.name;
+        entry["values"] = setting_values_json(profile.values);
         list.push_back(std::move(entry));
     }
     Json payload = Json::object();
-    payload["active"] = saved.active ? Json(*saved.active) : Json(nullptr);
-    payload["vehicle"] = profile_name(state.vehicle_name.load());
+    payload["active"] = picture.active ? Json(*picture.active) : Json(nullptr);
+    payload["vehicle"] = picture.vehicle;
     payload["profiles"] = std::move(list);
     payload["max_profiles"] = MAX_PROFILES;
     payload["max_name"] = MAX_PROFILE_NAME;
     return payload;
 }
 
-std::optional<ProfilesReply> post_profiles(State& state, const std::string& path, const Json& body,
-                                           const std::function<void()>& save_config) {
+std::optional<ProfilesReply> post_profiles(PlayerActions& actions, const std::string& path,
+                                           const Json& body) {
     ProfileRefusal refusal;
     if (path == "/profiles/save") {
         const Json* vehicle = text_member(body, "vehicle");
-        refusal = save_vehicle_profile(
-            state, vehicle ? std::optional<std::string_view>(vehicle->get_ref<const std::string&>())
-                           : std::nullopt);
+        refusal = actions.save_profile(
+            vehicle ? std::optional<std::string_view>(vehicle->get_ref<const std::string&>())
+                    : std::nullopt);
     } else if (path == "/profiles/delete") {
         const Json* name = text_member(body, "name");
         if (!name)
-            return answer(state, "Pedido sem o nome do perfil");
-        refusal = delete_profile(state, name->get_ref<const std::string&>());
+            return answer(actions.settings(), "Pedido sem o nome do perfil");
+        refusal = actions.delete_profile(name->get_ref<const std::string&>());
     } else {
         return std::nullopt;
     }
-    if (refusal == ProfileRefusal::none)
-        save_config();
-    return answer(state, refusal_text(refusal));
+    return answer(actions.settings(), refusal_text(refusal));
 }
 
 }  // namespace ffb

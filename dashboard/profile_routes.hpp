@@ -1,21 +1,20 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "state/json.hpp"
-#include "state/state.hpp"
+#include "actions/player_actions.hpp"
+#include "text/json.hpp"
 
 namespace ffb {
 
-// The profiles' own routes (state/profiles.hpp); /config and /state know nothing of them.
+// The profiles' own routes; /config and /state know nothing of them.
 //
 // GET /profiles: `active` (the vehicle whose profile is in force, null for "Geral"), `vehicle`
 // (the vehicle now driven as its profile would be named, empty without one), `profiles` (a list
 // of {`name`, `values`} in the order of creation, `values` holding the members of CONFIG_KEYS),
 // `max_profiles` and `max_name`.
-Json get_profiles_payload(const State& state);
+Json get_profiles_payload(const SettingsStore& settings);
 
 struct ProfilesReply {
     unsigned status = 200;
@@ -25,9 +24,9 @@ struct ProfilesReply {
 // POST /profiles/save, body {"vehicle": <the vehicle the page showed>} (optional): the vehicle
 // now driven gets a profile from the values now shown. POST /profiles/delete, body {"name": ...}:
 // that profile goes; the general values take force again if it was in force. Either replies 200
-// with the payload of GET /profiles and `error` empty after calling `save_config`, or 400 with
-// that payload and the reason in `error`, changing nothing. Any other path gives none.
-std::optional<ProfilesReply> post_profiles(State& state, const std::string& path, const Json& body,
-                                           const std::function<void()>& save_config);
+// with the payload of GET /profiles and `error` empty (the action saved the settings), or 400
+// with that payload and the reason in `error`, changing nothing. Any other path gives none.
+std::optional<ProfilesReply> post_profiles(PlayerActions& actions, const std::string& path,
+                                           const Json& body);
 
 }  // namespace ffb

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "state/switch_value.hpp"
+#include "settings/switch_value.hpp"
 
 namespace ffb {
 

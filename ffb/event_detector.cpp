@@ -67,24 +67,25 @@ double EventDetector::compute_jolt_force(double now) {
     return total;
 }
 
-double EventDetector::acceleration_bias(double accel) const {
+double EventDetector::acceleration_bias(const Settings& settings, double accel) const {
     if (!(std::abs(accel) >= ACCEL_DEADZONE))
         return 0.0;
-    const int intensity = accel > 0 ? state_.ev_aceleracao.load() : state_.ev_desaceleracao.load();
+    const int intensity = accel > 0 ? settings.ev_aceleracao : settings.ev_desaceleracao;
     const double raw = std::clamp(accel * ACCEL_SCALE, -MAX_ACCEL_BIAS, MAX_ACCEL_BIAS);
     return raw * intensity / 100.0;
 }
 
-double EventDetector::engine_brake_vibration(double accel, double now) const {
+double EventDetector::engine_brake_vibration(const Settings& settings, double accel,
+                                             double now) const {
     if (!(ENGINE_BRAKE_MAX_DECEL <= accel && accel <= ENGINE_BRAKE_MIN_DECEL) ||
         state_.gear.load() == 0 || !(state_.rpm.load() > ENGINE_BRAKE_RPM_MIN) ||
         state_.handbrake.load())
         return 0.0;
     return oscillation(now, ENGINE_BRAKE_VIB_FREQ) * ENGINE_BRAKE_VIB_AMPLITUDE *
-           state_.ev_freio_motor.load() / 100.0;
+           settings.ev_freio_motor / 100.0;
 }
 
-double EventDetector::tick() {
+double EventDetector::tick(const Settings& settings) {
     const double now = clock_.now();
     const double dt = now - prev_time;
     prev_time = now;
@@ -96,26 +97,26 @@ double EventDetector::tick() {
     }
 
     if (now_seen.engine_started && !prev_engine_started)
-        add_jolt(JOLT_ENGINE_ON, state_.ev_ligar.load());
+        add_jolt(JOLT_ENGINE_ON, settings.ev_ligar);
     else if (!now_seen.engine_started && prev_engine_started)
-        add_jolt(JOLT_ENGINE_OFF, state_.ev_desligar.load());
+        add_jolt(JOLT_ENGINE_OFF, settings.ev_desligar);
 
     if (now_seen.gear != prev_gear)
-        add_jolt(JOLT_GEAR_SHIFT, state_.ev_marcha.load());
+        add_jolt(JOLT_GEAR_SHIFT, settings.ev_marcha);
 
     if (now_seen.implement_count > prev_implement_count)
-        add_jolt(JOLT_IMPLEMENT_ATTACH, state_.ev_engate.load());
+        add_jolt(JOLT_IMPLEMENT_ATTACH, settings.ev_engate);
     else if (now_seen.implement_count < prev_implement_count)
-        add_jolt(JOLT_IMPLEMENT_DETACH, state_.ev_desengate.load());
+        add_jolt(JOLT_IMPLEMENT_DETACH, settings.ev_desengate);
 
     const double accel = dt > 0 ? (now_seen.speed - prev_speed) / dt : 0.0;
     take_references(now_seen);
 
     if (accel <= HARD_BRAKE_THRESHOLD)
-        add_jolt(JOLT_HARD_BRAKE, state_.ev_frenagem.load());
+        add_jolt(JOLT_HARD_BRAKE, settings.ev_frenagem);
 
-    const double bias = acceleration_bias(accel);
-    const double engine_brake = engine_brake_vibration(accel, now);
+    const double bias = acceleration_bias(settings, accel);
+    const double engine_brake = engine_brake_vibration(settings, accel, now);
     return bias + engine_brake + compute_jolt_force(now);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/clock.hpp"
+#include "settings/settings.hpp"
 #include "state/state.hpp"
 
 namespace ffb {
@@ -49,8 +50,13 @@ class EventDetector {
     // Takes the first snapshot of `state` and the time.
     EventDetector(const State& state, Clock& clock);
 
-    // Once per enabled force tick: the event term, not clamped.
-    double tick();
+    // Once per enabled force tick: the event term, not clamped, scaled by the intensities of
+    // the settings in force.
+    double tick(const Settings& settings);
+
+    // The next tick takes its references anew, comparing nothing: another set of settings
+    // took force, which is a new start as a connection is.
+    void begin_again() { seen_epoch_ |= 1; }
 
     // Queues a jolt starting now, scaled by an intensity percentage; 0 or less queues nothing.
     void add_jolt(const JoltTriple& jolt, int intensity_pct);
@@ -79,8 +85,8 @@ class EventDetector {
     bool read_compared(Compared& compared);
     void take_references(const Compared& compared);
 
-    double acceleration_bias(double accel) const;
-    double engine_brake_vibration(double accel, double now) const;
+    double acceleration_bias(const Settings& settings, double accel) const;
+    double engine_brake_vibration(const Settings& settings, double accel, double now) const;
 
     const State& state_;
     Clock& clock_;

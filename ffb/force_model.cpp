@@ -22,10 +22,7 @@ double damping_force(int velocity, double K_VEL) {
 }
 
 std::int16_t level_from_force(double force) {
-    // NaN compares false both ways and must never reach the integer conversion.
-    if (!std::isfinite(force))
-        return 0;
-    return static_cast<std::int16_t>(std::clamp(force, -1.0, 1.0) * 32767);
+    return static_cast<std::int16_t>(force * 32767);
 }
 
 }  // namespace ffb

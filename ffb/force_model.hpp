@@ -20,8 +20,8 @@ double spring_magnitude(int pos, double K, double MIN_FORCE);
 // Damper term for a velocity in raw units per tick; opposes the motion.
 double damping_force(int velocity, double K_VEL);
 
-// The level of the constant-force effect for a force: clamped to [-1, 1], times 32767,
-// truncated toward zero. A non-finite force gives 0.
+// The level of the constant-force effect for a force in [-1, 1] (force_from_sum's, which is the
+// one clamp): times 32767, truncated toward zero.
 std::int16_t level_from_force(double force);
 
 }  // namespace ffb

@@ -17,7 +17,8 @@ std::int16_t Glide::level(std::int16_t computed, bool enabled, std::uint64_t epo
     // While a group is being written its values may land after this tick's reading: the glide
     // holds until a tick sees the group done.
     const bool writing = ConnectionEpoch::is_writing(epoch);
-    const bool transition = !enabled_ || epoch != epoch_ || writing;
+    const bool transition = !enabled_ || epoch != epoch_ || writing || restart_;
+    restart_ = false;
     enabled_ = true;
     epoch_ = epoch;
     if (!transition && !active_) {

@@ -28,12 +28,16 @@ class Glide {
     // read only around a glide.
     std::int16_t level(std::int16_t computed, bool enabled, std::uint64_t epoch, Clock& clock);
 
+    // The next level glides as after a connection: another set of settings took force.
+    void begin_again() { restart_ = true; }
+
     bool active() const { return active_; }
 
   private:
     std::uint64_t epoch_;
     bool enabled_ = true;
     bool active_ = false;
+    bool restart_ = false;
     double since_ = 0.0;
     std::int16_t sent_ = 0;
 };

@@ -21,22 +21,23 @@ double mass_ratio(const State& state) {
     return 0.0;
 }
 
-bool is_tip_risk(const State& state, double mass_ratio) {
-    return state.use_pitch_weight.on() && state.pitch.load() <= TIP_PITCH_THRESHOLD &&
+bool is_tip_risk(const State& state, const Settings& settings, double mass_ratio) {
+    return settings.use_pitch_weight.on() && state.pitch.load() <= TIP_PITCH_THRESHOLD &&
            mass_ratio >= TIP_MASS_RATIO_THRESHOLD;
 }
 
-double apply_magnitude_factors(const State& state, double magnitude, bool is_tip_risk) {
-    if (state.use_speed.on()) {
+double apply_magnitude_factors(const State& state, const Settings& settings, double magnitude,
+                               bool is_tip_risk) {
+    if (settings.use_speed.on()) {
         const double speed_factor =
             1.0 + std::min(state.speed.load() / SPEED_REF, 1.0) * SPEED_BOOST;
         magnitude *= speed_factor;
     }
-    if (state.use_engine_off.on() && !state.engine_started.load())
+    if (settings.use_engine_off.on() && !state.engine_started.load())
         magnitude *= ENGINE_OFF_MULT;
-    if (state.use_field_texture.on() && !state.is_on_field.load())
+    if (settings.use_field_texture.on() && !state.is_on_field.load())
         magnitude *= ROAD_LIGHTNESS;
-    if (state.use_pitch_weight.on()) {
+    if (settings.use_pitch_weight.on()) {
         const double pitch_norm = std::max(-1.0, std::min(1.0, state.pitch.load() / PITCH_REF));
         double pitch_factor = 1.0 + pitch_norm * PITCH_WEIGHT_SWING;
         if (is_tip_risk)
@@ -46,8 +47,8 @@ double apply_magnitude_factors(const State& state, double magnitude, bool is_tip
     return magnitude;
 }
 
-double rpm_vibration(const State& state, Clock& clock) {
-    if (!state.use_rpm_vib.on())
+double rpm_vibration(const State& state, const Settings& settings, Clock& clock) {
+    if (!settings.use_rpm_vib.on())
         return 0.0;
     const double rpm = state.rpm.load();
     if (!(rpm > 100))
@@ -57,15 +58,15 @@ double rpm_vibration(const State& state, Clock& clock) {
     return oscillation(clock.now(), freq) * VIB_AMPLITUDE * progress;
 }
 
-double idle_vibration(const State& state, Clock& clock) {
-    if (!state.use_idle_vib.on() || !(state.rpm.load() > 100))
+double idle_vibration(const State& state, const Settings& settings, Clock& clock) {
+    if (!settings.use_idle_vib.on() || !(state.rpm.load() > 100))
         return 0.0;
     const double fade = std::max(0.0, 1.0 - state.speed.load() / IDLE_VIB_SPEED_REF);
     return oscillation(clock.now(), IDLE_VIB_FREQ) * IDLE_VIB_AMPLITUDE * fade;
 }
 
-double stuck_vibration(State& state, Clock& clock) {
-    if (!state.use_stuck_vib.on())
+double stuck_vibration(State& state, const Settings& settings, Clock& clock) {
+    if (!settings.use_stuck_vib.on())
         return 0.0;
     const double now = clock.now();
     // The telemetry worker may clear the timer at any moment: work from this one reading and
@@ -90,8 +91,9 @@ double tip_vibration(bool is_tip_risk, Clock& clock) {
     return oscillation(clock.now(), TIP_VIB_FREQ) * TIP_VIB_AMPLITUDE;
 }
 
-double field_vibration(const State& state, Clock& clock) {
-    if (!state.use_field_texture.on() || !state.is_on_field.load() || !(state.speed.load() > 1.0))
+double field_vibration(const State& state, const Settings& settings, Clock& clock) {
+    if (!settings.use_field_texture.on() || !state.is_on_field.load() ||
+        !(state.speed.load() > 1.0))
         return 0.0;
     const double now = clock.now();
     return (oscillation(now, FIELD_VIB_FREQ_A) + oscillation(now, FIELD_VIB_FREQ_B)) * 0.5 *

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/clock.hpp"
+#include "settings/settings.hpp"
 #include "state/state.hpp"
 
 namespace ffb {
@@ -43,19 +44,20 @@ double oscillation(double now, double freq);
 // an own mass. Reads `mass` once.
 double mass_ratio(const State& state);
 
-bool is_tip_risk(const State& state, double mass_ratio);
+bool is_tip_risk(const State& state, const Settings& settings, double mass_ratio);
 
 // The spring magnitude times the speed, engine-off, road-lightness and pitch factors, in that
 // order, each where its switch and condition allow.
-double apply_magnitude_factors(const State& state, double magnitude, bool is_tip_risk);
+double apply_magnitude_factors(const State& state, const Settings& settings, double magnitude,
+                               bool is_tip_risk);
 
 // The five vibrations. Each reads the clock when it is computed and is 0 when its gate is
 // closed.
-double rpm_vibration(const State& state, Clock& clock);
-double idle_vibration(const State& state, Clock& clock);
+double rpm_vibration(const State& state, const Settings& settings, Clock& clock);
+double idle_vibration(const State& state, const Settings& settings, Clock& clock);
 // Also keeps the stuck timer in `stuck_since`; leaves it alone while `use_stuck_vib` is off.
-double stuck_vibration(State& state, Clock& clock);
+double stuck_vibration(State& state, const Settings& settings, Clock& clock);
 double tip_vibration(bool is_tip_risk, Clock& clock);
-double field_vibration(const State& state, Clock& clock);
+double field_vibration(const State& state, const Settings& settings, Clock& clock);
 
 }  // namespace ffb

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "state/wheel_choice.hpp"
+#include "state/wheel_report.hpp"
 
 namespace ffb {
 
@@ -13,51 +13,53 @@ namespace ffb {
 // direction component means nothing and the side is the level's sign.
 enum class DirectionType { polar, cartesian, steering_axis };
 
-// SDL2's joystick and haptic calls that the force-feedback worker makes, narrowed to what it
-// needs. Every call is made from the force-feedback worker. The implementation owns the
-// SDL_HapticEffect record; the tick can change only its level, the start-up sweep also its
-// direction.
-class Wheel {
+// Capability bits of the haptic query mask (SDL_HAPTIC_CONSTANT, SDL_HAPTIC_AUTOCENTER).
+inline constexpr unsigned HAPTIC_CONSTANT = 1u << 0;
+inline constexpr unsigned HAPTIC_AUTOCENTER = 1u << 13;
+
+// One joystick held open together with its haptic device for as long as the object lives;
+// letting it go closes both (haptic first), which also ends its effect. Every call is made from
+// the force-feedback worker. The implementation owns the effect record: the tick can change
+// only its level, the start-up sweep also its direction.
+class WheelDevice {
   public:
-    virtual ~Wheel() = default;
+    virtual ~WheelDevice() = default;
 
-    virtual void init() = 0;           // SDL_Init(JOYSTICK | HAPTIC)
-    virtual void update() = 0;         // SDL_JoystickUpdate: hot-plug detection before a search
-    virtual int joystick_count() = 0;  // SDL_NumJoysticks
+    virtual WheelIdentity identity() = 0;  // the joystick's name and GUID
+    virtual unsigned capabilities() = 0;   // the haptic device's query mask
+    virtual bool attached() = 0;           // still plugged in
+    virtual void set_autocenter(int autocenter) = 0;
 
-    // Opens the joystick at `index` and its haptic device on handles of their own, and when the
-    // haptic device offers a constant-force effect returns the joystick's name and GUID; closes
-    // both again (haptic first) in any case. Safe for the wheel in use too: SDL counts opens.
-    virtual std::optional<WheelIdentity> probe(int index) = 0;
-
-    // The wheel that is kept: opened and closed one step at a time.
-    virtual bool open_joystick(int index) = 0;        // SDL_JoystickOpen
-    virtual bool open_haptic() = 0;                   // SDL_HapticOpenFromJoystick
-    virtual unsigned query() = 0;                     // SDL_HapticQuery
-    virtual void close_haptic() = 0;                  // SDL_HapticClose
-    virtual void close_joystick() = 0;                // SDL_JoystickClose
-    virtual bool attached() = 0;                      // SDL_JoystickGetAttached
-    virtual void set_autocenter(int autocenter) = 0;  // SDL_HapticSetAutocenter
-
-    // The one endless constant-force effect, at level 0: (1, 0, 0) in `type`. Returns
-    // SDL_HapticNewEffect's identifier, negative when the device refused it.
+    // The one endless constant-force effect, at level 0: (1, 0, 0) in `type`. Returns its
+    // identifier, negative when the device refused it.
     virtual int new_effect(DirectionType type) = 0;
-    virtual void set_gain(int gain) = 0;         // SDL_HapticSetGain
-    virtual void run_effect(int effect_id) = 0;  // SDL_HapticRunEffect, endless
+    virtual void set_gain(int gain) = 0;
+    virtual void run_effect(int effect_id) = 0;  // endless
 
-    // Tick.
-    virtual std::int16_t read_axis() = 0;  // SDL_JoystickUpdate, SDL_JoystickGetAxis(0)
-    // SDL_HapticUpdateEffect; false when it failed.
+    // Tick: the joysticks' state brought up to date, then the first axis.
+    virtual std::int16_t read_axis() = 0;
+    // False when the update failed.
     virtual bool update_level(int effect_id, std::int16_t level) = 0;
-
     // Start-up sweep: one update that sets direction type, first component and level.
     virtual void update_direction(int effect_id, DirectionType type, std::int32_t dir0,
                                   std::int16_t level) = 0;
 };
 
-// Capability bits of the haptic query mask (SDL_HAPTIC_CONSTANT, SDL_HAPTIC_AUTOCENTER).
-inline constexpr unsigned HAPTIC_CONSTANT = 1u << 0;
-inline constexpr unsigned HAPTIC_AUTOCENTER = 1u << 13;
+// The joysticks that the system offers (SDL2's joystick and haptic subsystems in the shipped
+// program; a build for tests links another definition). Every call is made from the
+// force-feedback worker.
+class Wheel {
+  public:
+    virtual ~Wheel() = default;
+
+    virtual void init() = 0;
+    virtual void update() = 0;         // hot-plug detection, before a search
+    virtual int joystick_count() = 0;  // joysticks present at the last update
+    // The joystick at `index` opened with its haptic device; nothing when either cannot be
+    // opened (what was opened is closed again). A device opened twice is counted twice, so the
+    // wheel in use can be opened again to list it.
+    virtual std::unique_ptr<WheelDevice> open(int index) = 0;
+};
 
 // A joystick whose haptic device offers a constant-force effect.
 struct WheelCandidate {
@@ -65,8 +67,8 @@ struct WheelCandidate {
     WheelIdentity identity;
 };
 
-// Every qualifying joystick among the first `joysticks` indices, in index order; none is left
-// open.
+// Every qualifying joystick among the first `joysticks` indices, in index order; each is closed
+// again.
 std::vector<WheelCandidate> list_wheels(Wheel& wheel, int joysticks);
 
 // Which of the qualifying wheels to take: with no choice the first; with one, the first whose
@@ -74,12 +76,11 @@ std::vector<WheelCandidate> list_wheels(Wheel& wheel, int joysticks);
 std::optional<std::size_t> pick_wheel(const std::vector<WheelCandidate>& wheels,
                                       const std::optional<WheelIdentity>& choice);
 
-// Opens the wheel at `index` and keeps it when its haptic device still offers a constant-force
-// effect; otherwise closes what it opened, haptic device first. Returns the capability mask.
-std::optional<unsigned> open_wheel(Wheel& wheel, int index);
+// The wheel at `index`, kept open when its haptic device still offers a constant-force effect;
+// otherwise closed again, and nothing.
+std::unique_ptr<WheelDevice> open_wheel(Wheel& wheel, int index);
 
-// The wheel the program drives: SDL2's joystick and haptic subsystems in the shipped program;
-// a build for tests links another definition.
+// The wheel the program drives.
 std::unique_ptr<Wheel> make_wheel();
 
 }  // namespace ffb

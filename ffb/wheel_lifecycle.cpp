@@ -4,8 +4,7 @@
 #include <ostream>
 #include <utility>
 
-#include "ffb/force_loop.hpp"
-#include "ffb/self_test.hpp"
+#include "ffb/startup_sweep.hpp"
 
 namespace ffb {
 
@@ -27,7 +26,7 @@ void publish(FfbWorker& worker, WheelStatus status, const std::vector<WheelCandi
     WheelReport report{status, worker.life.current, {}};
     for (const WheelCandidate& candidate : wheels)
         report.wheels.push_back(candidate.identity);
-    worker.state.wheel_state.store(std::move(report));
+    worker.context.state.wheel_state.store(std::move(report));
 }
 
 void tell(FfbWorker& worker, const std::string& message) {
@@ -35,42 +34,38 @@ void tell(FfbWorker& worker, const std::string& message) {
         worker.notify(message);
 }
 
-// The journal keeps every coming and going, also those the tray does not announce.
-void journal(FfbWorker& worker, const std::string& text) {
-    if (worker.monitor)
-        worker.monitor->journal.add(text);
+std::optional<WheelIdentity> wheel_choice(const FfbWorker& worker) {
+    return worker.context.settings.in_force()->wheel;
 }
 
 // Closes the wheel in use; closing its haptic device also ends its effect.
 void let_go(FfbWorker& worker) {
-    worker.wheel.close_haptic();
-    worker.wheel.close_joystick();
-    worker.event_detector.reset();
-    worker.life.in_use = false;
+    worker.tick.reset();
+    worker.life.device.reset();
 }
 
-void take(FfbWorker& worker, unsigned caps, std::ostream& out) {
-    Wheel& wheel = worker.wheel;
+void take(FfbWorker& worker, std::unique_ptr<WheelDevice> taken, std::ostream& out) {
+    WheelLife& life = worker.life;
+    WheelDevice& device = *taken;
+    life.device = std::move(taken);
+    const unsigned caps = device.capabilities();
     // Opening from the joystick leaves the device's own centring spring as it was (on Linux it
     // stays on), and it would pull against the weight the player set.
     if ((caps & HAPTIC_AUTOCENTER) != 0)
-        wheel.set_autocenter(0);
-    worker.direction = DirectionType::cartesian;
-    worker.effect_id = wheel.new_effect(worker.direction);
-    if (worker.effect_id < 0) {
+        device.set_autocenter(0);
+    life.direction = DirectionType::cartesian;
+    int effect_id = device.new_effect(life.direction);
+    if (effect_id < 0) {
         // Some wheels refuse a three-axis direction and take only their one axis.
-        worker.direction = DirectionType::steering_axis;
-        worker.effect_id = wheel.new_effect(worker.direction);
+        life.direction = DirectionType::steering_axis;
+        effect_id = device.new_effect(life.direction);
         out << "volante recusou o efeito cartesiano; usando o eixo de direcao" << std::endl;
     }
-    wheel.set_gain(60);
-    wheel.run_effect(worker.effect_id);
-    self_test(wheel, worker.effect_id, wheel.query(), worker.clock, worker.direction);
-    worker.last_pos = 0;
-    worker.update_ok = true;
-    // Its reference values are those after the sweep.
-    worker.event_detector.emplace(worker.state, worker.clock);
-    worker.glide = Glide(worker.state.connection_epoch.close_read());
+    device.set_gain(60);
+    device.run_effect(effect_id);
+    startup_sweep(device, effect_id, caps, worker.context.clock, life.direction);
+    // The ticks start after the sweep: the event detector's references are those after it.
+    worker.tick.emplace(worker.context, effect_id);
 }
 
 // While a wheel is in use: a new joystick count or a new choice lists the wheels again; the
@@ -78,7 +73,7 @@ void take(FfbWorker& worker, unsigned caps, std::ostream& out) {
 void look_again(FfbWorker& worker) {
     WheelLife& life = worker.life;
     const int joysticks = worker.wheel.joystick_count();
-    std::optional<WheelIdentity> choice = worker.state.wheel.load();
+    std::optional<WheelIdentity> choice = wheel_choice(worker);
     if (joysticks == life.joysticks_seen && choice == life.choice_seen)
         return;
     life.joysticks_seen = joysticks;
@@ -91,26 +86,46 @@ void look_again(FfbWorker& worker) {
         return;
     }
     let_go(worker);
-    life.next_search = worker.clock.now();
+    life.next_search = worker.context.clock.now();
+}
+
+// The wheel in use went away.
+void lose(FfbWorker& worker, double now, std::ostream& out) {
+    WheelLife& life = worker.life;
+    let_go(worker);
+    life.lost = true;
+    life.missing = true;
+    life.next_search = now + WHEEL_SEARCH_PERIOD;
+    State& state = worker.context.state;
+    WheelReport report = state.wheel_state.load();
+    report.status = WheelStatus::lost;
+    state.wheel_state.store(std::move(report));
+    out << "volante desconectado" << std::endl;
+    tell(worker, "Volante desconectado");
+    worker.context.monitor.note("Volante desconectado: " + life.current.name);
 }
 
 }  // namespace
 
+bool ffb_start(FfbWorker& worker, std::ostream& out) {
+    worker.wheel.init();
+    return ffb_search(worker, out);
+}
+
 bool ffb_search(FfbWorker& worker, std::ostream& out) {
     Wheel& wheel = worker.wheel;
     WheelLife& life = worker.life;
-    life.next_search = worker.clock.now() + WHEEL_SEARCH_PERIOD;
+    life.next_search = worker.context.clock.now() + WHEEL_SEARCH_PERIOD;
     wheel.update();
     const int joysticks = wheel.joystick_count();
     const std::vector<WheelCandidate> wheels = list_wheels(wheel, joysticks);
-    const std::optional<WheelIdentity> choice = worker.state.wheel.load();
+    const std::optional<WheelIdentity> choice = wheel_choice(worker);
     const std::optional<std::size_t> pick = pick_wheel(wheels, choice);
-    const std::optional<unsigned> caps =
-        pick ? open_wheel(wheel, wheels[*pick].index) : std::nullopt;
+    std::unique_ptr<WheelDevice> device = pick ? open_wheel(wheel, wheels[*pick].index) : nullptr;
     const bool first_search = !life.searched;
     life.searched = true;
 
-    if (!caps) {
+    if (!device) {
         const WheelStatus status = !wheels.empty() && choice ? WheelStatus::waiting
                                    : life.lost               ? WheelStatus::lost
                                                              : WheelStatus::searching;
@@ -118,7 +133,7 @@ bool ffb_search(FfbWorker& worker, std::ostream& out) {
         if (first_search && wheels.empty()) {
             out << "nenhum volante com force feedback encontrado" << std::endl;
             tell(worker, "Nenhum volante com force feedback encontrado; procurando...");
-            journal(worker, "Nenhum volante com force feedback encontrado");
+            worker.context.monitor.note("Nenhum volante com force feedback encontrado");
         }
         life.missing = true;
         return false;
@@ -127,13 +142,12 @@ bool ffb_search(FfbWorker& worker, std::ostream& out) {
     life.current = wheels[*pick].identity;
     life.joysticks_seen = joysticks;
     life.choice_seen = choice;
-    take(worker, *caps, out);
-    life.in_use = true;
+    take(worker, std::move(device), out);
     life.lost = false;
     life.loss = LossWatch{};
-    life.next_check = worker.clock.now() + WHEEL_SEARCH_PERIOD;
+    life.next_check = worker.context.clock.now() + WHEEL_SEARCH_PERIOD;
     publish(worker, WheelStatus::in_use, wheels);
-    journal(worker, "Volante encontrado: " + life.current.name);
+    worker.context.monitor.note("Volante encontrado: " + life.current.name);
     if (std::exchange(life.missing, false))
         tell(worker, "Volante conectado: " + life.current.name);
     return true;
@@ -141,8 +155,8 @@ bool ffb_search(FfbWorker& worker, std::ostream& out) {
 
 void ffb_step(FfbWorker& worker, std::ostream& out) {
     WheelLife& life = worker.life;
-    Clock& clock = worker.clock;
-    if (!life.in_use) {
+    Clock& clock = worker.context.clock;
+    if (!life.device) {
         const double now = clock.now();
         // Never longer than one period, even if the wall clock is set back meanwhile.
         if (now < life.next_search)
@@ -152,29 +166,29 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
         return;
     }
 
-    ffb_tick(worker);
+    TickState& tick = *worker.tick;
+    ffb_tick(worker.context, *life.device, tick);
     const double now = clock.now();
     // Updates of an effect that was never created fail from the start; that wheel is not gone.
-    if (life.loss.gone(worker.wheel.attached(), worker.effect_id < 0 || worker.update_ok, now)) {
-        let_go(worker);
-        life.lost = true;
-        life.missing = true;
-        life.next_search = now + WHEEL_SEARCH_PERIOD;
-        WheelReport report = worker.state.wheel_state.load();
-        report.status = WheelStatus::lost;
-        worker.state.wheel_state.store(std::move(report));
-        out << "volante desconectado" << std::endl;
-        tell(worker, "Volante desconectado");
-        journal(worker, "Volante desconectado: " + life.current.name);
+    if (life.loss.gone(life.device->attached(), tick.effect_id < 0 || tick.update_ok, now)) {
+        lose(worker, now, out);
         return;
     }
     if (now >= life.next_check) {
         life.next_check = now + WHEEL_SEARCH_PERIOD;
         look_again(worker);
-        if (!life.in_use)
+        if (!life.device)
             return;
     }
     clock.sleep(0.008);
+}
+
+void ffb_loop(const FfbContext& context, Wheel& wheel, std::ostream& out,
+              std::function<void(const std::string&)> notify) {
+    FfbWorker worker{context, wheel, std::move(notify)};
+    ffb_start(worker, out);
+    for (;;)
+        ffb_step(worker, out);
 }
 
 }  // namespace ffb

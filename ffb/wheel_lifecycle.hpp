@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <iosfwd>
+#include <memory>
 #include <optional>
+#include <string>
 
-#include "state/wheel_choice.hpp"
+#include "ffb/force_tick.hpp"
+#include "ffb/wheel.hpp"
 
 namespace ffb {
 
@@ -24,7 +29,8 @@ class LossWatch {
 
 // Where the force-feedback worker stands with its wheel, between ticks and searches.
 struct WheelLife {
-    bool in_use = false;
+    std::unique_ptr<WheelDevice> device;                 // the wheel in use; none while searching
+    DirectionType direction = DirectionType::cartesian;  // of the effect the wheel accepted
     bool searched = false;  // a search has run: the no-wheel line belongs to the first one only
     bool missing = false;   // a search failed or the wheel was lost since a wheel was last taken
     bool lost = false;      // the last wheel in use went away and none has been taken since
@@ -35,5 +41,35 @@ struct WheelLife {
     WheelIdentity current;
     LossWatch loss;
 };
+
+// The force-feedback worker: the wheel's life and, while a wheel is in use, its ticks. Owned by
+// that worker alone.
+struct FfbWorker {
+    FfbContext context;
+    Wheel& wheel;
+    // Tells the player, in the tray, when no wheel is found at start, and when one comes or goes.
+    std::function<void(const std::string& message)> notify{};
+    WheelLife life{};
+    std::optional<TickState> tick{};  // while a wheel is in use
+};
+
+// SDL's start, then the first search: see ffb_search. Returns whether a wheel was taken.
+bool ffb_start(FfbWorker& worker, std::ostream& out);
+
+// One search: the qualifying wheels are listed and published, and the first (or the one the
+// player chose) is taken: its own centring off, the effect, gain 60, run, the start-up sweep
+// and a new tick state. The first search that finds no wheel writes the no-wheel line to `out`.
+// Returns whether a wheel was taken.
+bool ffb_search(FfbWorker& worker, std::ostream& out);
+
+// One step of the worker's life: with a wheel, one tick and its 8 ms pause, letting the wheel
+// go when it is lost (one line to `out`) or no longer the one the player wants; without one, a
+// search when it is due, else a pause until it is.
+void ffb_step(FfbWorker& worker, std::ostream& out);
+
+// The force-feedback worker: start, then step for the life of the process. Every tick is
+// recorded and the wheel's comings and goings are told to the monitor's journal.
+[[noreturn]] void ffb_loop(const FfbContext& context, Wheel& wheel, std::ostream& out,
+                           std::function<void(const std::string&)> notify);
 
 }  // namespace ffb

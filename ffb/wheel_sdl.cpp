@@ -23,55 +23,37 @@ Uint8 sdl_direction_type(DirectionType type) {
     return SDL_HAPTIC_CARTESIAN;
 }
 
-WheelIdentity identity_of(SDL_Joystick* joy) {
-    const char* name = SDL_JoystickName(joy);
-    char guid[33] = {};
-    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joy), guid, sizeof guid);
-    return {name ? name : "", guid};
-}
-
-class SdlWheel final : public Wheel {
+// The joystick and its haptic device, opened in that order and closed in the other, here and
+// nowhere else.
+class SdlDevice final : public WheelDevice {
   public:
-    void init() override {
-        // SDL would otherwise take SIGINT and SIGTERM for a quit event that nothing reads, and
-        // the program would outlive a log-out; the program handles them itself.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC);
+    SdlDevice(SDL_Joystick* joy, SDL_Haptic* haptic) : joy_(joy), haptic_(haptic) {}
+    ~SdlDevice() override {
+        SDL_HapticClose(haptic_);
+        SDL_JoystickClose(joy_);
     }
-    void update() override { SDL_JoystickUpdate(); }
-    int joystick_count() override { return SDL_NumJoysticks(); }
+    SdlDevice(const SdlDevice&) = delete;
+    SdlDevice& operator=(const SdlDevice&) = delete;
 
-    std::optional<WheelIdentity> probe(int index) override {
+    static std::unique_ptr<WheelDevice> open(int index) {
         SDL_Joystick* joy = SDL_JoystickOpen(index);
         if (!joy)
-            return std::nullopt;
-        std::optional<WheelIdentity> identity;
-        if (SDL_Haptic* haptic = SDL_HapticOpenFromJoystick(joy)) {
-            if ((SDL_HapticQuery(haptic) & SDL_HAPTIC_CONSTANT) != 0)
-                identity = identity_of(joy);
-            SDL_HapticClose(haptic);
+            return nullptr;
+        SDL_Haptic* haptic = SDL_HapticOpenFromJoystick(joy);
+        if (!haptic) {
+            SDL_JoystickClose(joy);
+            return nullptr;
         }
-        SDL_JoystickClose(joy);
-        return identity;
+        return std::make_unique<SdlDevice>(joy, haptic);
     }
 
-    bool open_joystick(int index) override {
-        joy_ = SDL_JoystickOpen(index);
-        return joy_ != nullptr;
+    WheelIdentity identity() override {
+        const char* name = SDL_JoystickName(joy_);
+        char guid[33] = {};
+        SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joy_), guid, sizeof guid);
+        return {name ? name : "", guid};
     }
-    bool open_haptic() override {
-        haptic_ = SDL_HapticOpenFromJoystick(joy_);
-        return haptic_ != nullptr;
-    }
-    unsigned query() override { return SDL_HapticQuery(haptic_); }
-    void close_haptic() override {
-        SDL_HapticClose(haptic_);
-        haptic_ = nullptr;
-    }
-    void close_joystick() override {
-        SDL_JoystickClose(joy_);
-        joy_ = nullptr;
-    }
+    unsigned capabilities() override { return SDL_HapticQuery(haptic_); }
     bool attached() override { return SDL_JoystickGetAttached(joy_) == SDL_TRUE; }
     void set_autocenter(int autocenter) override { SDL_HapticSetAutocenter(haptic_, autocenter); }
 
@@ -106,9 +88,22 @@ class SdlWheel final : public Wheel {
     }
 
   private:
-    SDL_Joystick* joy_ = nullptr;
-    SDL_Haptic* haptic_ = nullptr;
+    SDL_Joystick* joy_;
+    SDL_Haptic* haptic_;
     SDL_HapticEffect effect_{};
+};
+
+class SdlWheel final : public Wheel {
+  public:
+    void init() override {
+        // SDL would otherwise take SIGINT and SIGTERM for a quit event that nothing reads, and
+        // the program would outlive a log-out; the program handles them itself.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC);
+    }
+    void update() override { SDL_JoystickUpdate(); }
+    int joystick_count() override { return SDL_NumJoysticks(); }
+    std::unique_ptr<WheelDevice> open(int index) override { return SdlDevice::open(index); }
 };
 
 }  // namespace

@@ -5,8 +5,8 @@ namespace ffb {
 std::vector<WheelCandidate> list_wheels(Wheel& wheel, int joysticks) {
     std::vector<WheelCandidate> wheels;
     for (int index = 0; index < joysticks; ++index) {
-        if (std::optional<WheelIdentity> identity = wheel.probe(index))
-            wheels.push_back({index, *std::move(identity)});
+        if (const std::unique_ptr<WheelDevice> device = open_wheel(wheel, index))
+            wheels.push_back({index, device->identity()});
     }
     return wheels;
 }
@@ -26,17 +26,11 @@ std::optional<std::size_t> pick_wheel(const std::vector<WheelCandidate>& wheels,
     return std::nullopt;
 }
 
-std::optional<unsigned> open_wheel(Wheel& wheel, int index) {
-    if (!wheel.open_joystick(index))
-        return std::nullopt;
-    const bool haptic_open = wheel.open_haptic();
-    if (haptic_open) {
-        if (const unsigned caps = wheel.query(); (caps & HAPTIC_CONSTANT) != 0)
-            return caps;
-        wheel.close_haptic();
-    }
-    wheel.close_joystick();
-    return std::nullopt;
+std::unique_ptr<WheelDevice> open_wheel(Wheel& wheel, int index) {
+    std::unique_ptr<WheelDevice> device = wheel.open(index);
+    if (device && (device->capabilities() & HAPTIC_CONSTANT) == 0)
+        device.reset();
+    return device;
 }
 
 }  // namespace ffb

@@ -2,18 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace ffb {
 
 // Marks the writes that are a new start rather than a change of the vehicle: the reset when the
-// game goes away, the first body of a connection, and the settings of another vehicle's profile
-// (or the general ones) taking force. The count is odd while such a group is being written and
-// moves on to the next even number when it is done. Its writers take turns (the telemetry
-// worker, and a dashboard request that puts the general settings back). Readers hold no lock
-// across keys: a reader brackets its reads of the keys with `open_read` and `close_read` and
-// takes the values as one picture only when both gave the same even count (a seqlock's reader
-// side).
+// game goes away and the first body of a connection. The count is odd while such a group is
+// being written and moves on to the next even number when it is done. Only the telemetry worker
+// writes it. Readers hold no lock across keys: a reader brackets its reads of the keys with
+// `open_read` and `close_read` and takes the values as one picture only when both gave the same
+// even count (a seqlock's reader side).
 class ConnectionEpoch {
   public:
     // Before reading the keys.
@@ -36,23 +33,18 @@ class ConnectionEpoch {
     static bool is_writing(std::uint64_t count) { return count % 2 == 1; }
 
   private:
-    friend class NewConnectionValues;
     std::atomic<std::uint64_t> count_{0};
-    std::mutex writers_;
 };
 
-// Brackets one group write; groups never nest, and two writers' groups take turns.
+// Brackets one group write; groups never nest.
 class NewConnectionValues {
   public:
-    explicit NewConnectionValues(ConnectionEpoch& epoch) : turn_(epoch.writers_), epoch_(epoch) {
-        epoch_.begin_write();
-    }
+    explicit NewConnectionValues(ConnectionEpoch& epoch) : epoch_(epoch) { epoch_.begin_write(); }
     ~NewConnectionValues() { epoch_.end_write(); }
     NewConnectionValues(const NewConnectionValues&) = delete;
     NewConnectionValues& operator=(const NewConnectionValues&) = delete;
 
   private:
-    std::lock_guard<std::mutex> turn_;
     ConnectionEpoch& epoch_;
 };
 

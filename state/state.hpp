@@ -11,18 +11,16 @@
 #include <variant>
 
 #include "state/connection_epoch.hpp"
-#include "state/profile_book.hpp"
 #include "state/shared.hpp"
-#include "state/switch_value.hpp"
-#include "state/wheel_choice.hpp"
+#include "state/wheel_report.hpp"
 
-// The key registry. Every key that a key table lists is declared once, on one line below: the
-// record's member (named as the key), its default, and the columns its family needs.
-// TELEMETRY_SETTERS, TELEMETRY_RESET_VALUES, DASHBOARD_FIELDS, CONFIG_KEYS, TOGGLE_KEYS and
-// TOGGLE_LABELS, EVENT_INTENSITY_LABELS and the tray menu's effect items are derived from these
-// lines, so a new key is one line here plus the code that uses it.
+// The live-key registry. Every live value is declared once, on one line below: the record's
+// member (named as the key), its default, and its columns. TELEMETRY_SETTERS,
+// TELEMETRY_RESET_VALUES and DASHBOARD_FIELDS are derived from these lines, so a new live value
+// is one line here plus the code that uses it. The settings have a registry of their own
+// (settings/setting_keys.hpp).
 //
-// A test build may append keys through the FFB_TEST_... hooks at the end of each family
+// A test build may append keys through the FFB_TEST_LIVE_KEYS hook at the end of the family
 // (tests/unit/registry_extension/); the program defines none.
 
 // clang-format off
@@ -59,51 +57,10 @@
     X(game_connected,      boolean,       false,   NO_FIELD,                  NOT_RESET, SHOWN)    \
     FFB_TEST_LIVE_KEYS(X)
 
-// Effect switches, persisted, in the order of config.json, of /toggle and of the tray menu.
-//   label: the caption on the dashboard (TOGGLE_LABELS); menu label: the tray menu's item.
-#define FFB_EFFECT_SWITCHES(X)                                                                    \
-    /* key               default  label                                      menu label */       \
-    X(use_speed,         true,    "Peso por velocidade",                     "Peso por velocidade (telemetria)")                    \
-    X(use_rpm_vib,       true,    "Vibracao por RPM",                        "Vibracao por RPM (telemetria)")                       \
-    X(use_engine_off,    true,    "Pesado sem motor ligado",                 "Pesado sem motor ligado (telemetria)")                \
-    X(use_idle_vib,      true,    "Vibracao em marcha lenta",                "Vibracao em marcha lenta (telemetria)")               \
-    X(use_stuck_vib,     true,    "Oscilacao ao atolar",                     "Oscilacao ao atolar (telemetria)")                    \
-    X(use_pitch_weight,  true,    "Peso por inclinacao / risco de empinar",  "Peso por inclinacao / risco de empinar (telemetria)") \
-    X(use_field_texture, true,    "Textura no campo / leveza na estrada",    "Textura no campo (telemetria)")                       \
-    FFB_TEST_EFFECT_SWITCHES(X)
-
-// The two sliders that set the force coefficients, persisted after the switches;
-// the page captions them itself.
-#define FFB_MAPPED_SLIDERS(X)                                                                     \
-    /* key         default */                                                                    \
-    X(peso_pct,    15)                                                                            \
-    X(retorno_pct, 86)
-
-// Event intensities (EVENT_INTENSITY_KEYS), persisted after the mapped sliders.
-//   label: the caption on the dashboard (EVENT_INTENSITY_LABELS).
-#define FFB_EVENT_INTENSITIES(X)                                                                  \
-    /* key              default  label */                                                         \
-    X(ev_ligar,         10,      "Solavanco ao ligar")                                            \
-    X(ev_desligar,      10,      "Solavanco ao desligar")                                         \
-    X(ev_marcha,        5,       "Troca de marcha")                                               \
-    X(ev_engate,        25,      "Engate de implemento")                                          \
-    X(ev_desengate,     25,      "Desengate de implemento")                                       \
-    X(ev_frenagem,      5,       "Frenagem")                                                      \
-    X(ev_freio_motor,   5,       "Freio motor")                                                   \
-    X(ev_aceleracao,    5,       "Aceleracao")                                                    \
-    X(ev_desaceleracao, 5,       "Desaceleracao")                                                 \
-    FFB_TEST_EVENT_INTENSITIES(X)
-
 // clang-format on
 
 #ifndef FFB_TEST_LIVE_KEYS
 #define FFB_TEST_LIVE_KEYS(X)
-#endif
-#ifndef FFB_TEST_EFFECT_SWITCHES
-#define FFB_TEST_EFFECT_SWITCHES(X)
-#endif
-#ifndef FFB_TEST_EVENT_INTENSITIES
-#define FFB_TEST_EVENT_INTENSITIES(X)
 #endif
 
 namespace ffb {
@@ -141,43 +98,24 @@ struct LiveType<LiveKind::text> {
     using constant = std::string_view;
 };
 
-// The one record that every thread shares: live telemetry, switches, slider percentages, the
-// coefficients derived from two sliders, and two bookkeeping keys. Member names are the key
-// names of config.json and of the dashboard's JSON.
+// The one record of live values that every thread shares: the telemetry as the game last sent
+// it, the master switch, and the program's own status. Member names are the key names of the
+// dashboard's JSON. The settings are not here: they are one value of their own
+// (settings/settings_store.hpp).
 struct State {
-    State();
-
 #define FFB_LIVE_MEMBER(key, kind, default_value, field, reset, shown) \
     Shared<LiveType<LiveKind::kind>::type> key{default_value};
-#define FFB_SWITCH_MEMBER(key, default_value, label, menu_label) Switch key{default_value};
-#define FFB_MAPPED_SLIDER_MEMBER(key, default_value) Shared<int> key{default_value};
-#define FFB_EVENT_MEMBER(key, default_value, label) Shared<int> key{default_value};
     FFB_LIVE_KEYS(FFB_LIVE_MEMBER)
-    FFB_EFFECT_SWITCHES(FFB_SWITCH_MEMBER)
-    FFB_MAPPED_SLIDERS(FFB_MAPPED_SLIDER_MEMBER)
-    FFB_EVENT_INTENSITIES(FFB_EVENT_MEMBER)
 #undef FFB_LIVE_MEMBER
-#undef FFB_SWITCH_MEMBER
-#undef FFB_MAPPED_SLIDER_MEMBER
-#undef FFB_EVENT_MEMBER
 
-    // In no table: the stuck timer and the coefficients derived from two sliders.
+    // In no table: the stuck timer, which the force worker keeps and a reset clears.
     Shared<std::optional<double>> stuck_since;
-    Shared<double> K;
-    Shared<double> MIN_FORCE;
-    Shared<double> K_VEL;
 
-    // Bookkeeping beside the keys, in no output and no settings file.
+    // Bookkeeping beside the keys, in no output.
     // Moved on by the telemetry worker around a reset and the first body of a connection.
     ConnectionEpoch connection_epoch;
     // The force-feedback worker is easing the level toward the computed force.
     Shared<bool> glide_active{false};
-
-    // The wheel the player chose on the dashboard (config.json's `wheel`); none means the first.
-    Shared<std::optional<WheelIdentity>> wheel;
-    // The settings per vehicle (config.json's `profiles`) and which of them is in force;
-    // reached only through state/profiles.hpp.
-    ProfileBook profiles;
     // Written by the force-feedback worker alone.
     Shared<WheelReport> wheel_state;
 };
@@ -218,44 +156,12 @@ constexpr std::optional<LiveConstant> live_reset(typename LiveType<Kind>::consta
     return LiveConstant(std::in_place_type<typename LiveType<Kind>::constant>, value);
 }
 
-struct SwitchKey {
-    std::string_view name;
-    Switch State::*cell;
-    std::string_view label;
-    std::string_view menu_label;
-    // The start value, which a profile's missing or bad value takes (state/profiles.hpp).
-    bool default_on = true;
-};
-
-struct SliderKey {
-    std::string_view name;
-    Shared<int> State::*cell;
-    // The dashboard's caption; empty for the two mapped sliders.
-    std::string_view label;
-    // The start value, which a profile's missing or bad value takes (state/profiles.hpp).
-    int default_pct = 0;
-};
-
 #define FFB_LIVE_ROW(key, kind, default_value, field, reset, shown) \
     LiveKey{#key, LiveKind::kind, &State::key, field, live_reset<LiveKind::kind>(reset), shown},
-#define FFB_SWITCH_ROW(key, default_value, label, menu_label) \
-    SwitchKey{#key, &State::key, label, menu_label, default_value},
-#define FFB_MAPPED_SLIDER_ROW(key, default_value) SliderKey{#key, &State::key, "", default_value},
-#define FFB_EVENT_ROW(key, default_value, label) SliderKey{#key, &State::key, label, default_value},
 
 inline constexpr auto LIVE_KEYS = std::to_array<LiveKey>({FFB_LIVE_KEYS(FFB_LIVE_ROW)});
-inline constexpr auto EFFECT_SWITCH_KEYS =
-    std::to_array<SwitchKey>({FFB_EFFECT_SWITCHES(FFB_SWITCH_ROW)});
-inline constexpr auto EVENT_INTENSITY_KEYS =
-    std::to_array<SliderKey>({FFB_EVENT_INTENSITIES(FFB_EVENT_ROW)});
-// The mapped sliders, then the event intensities.
-inline constexpr auto SLIDER_KEYS = std::to_array<SliderKey>(
-    {FFB_MAPPED_SLIDERS(FFB_MAPPED_SLIDER_ROW) FFB_EVENT_INTENSITIES(FFB_EVENT_ROW)});
 
 #undef FFB_LIVE_ROW
-#undef FFB_SWITCH_ROW
-#undef FFB_MAPPED_SLIDER_ROW
-#undef FFB_EVENT_ROW
 
 // Each reset constant has its key's type (the two variants list the types in the same order).
 static_assert(std::ranges::all_of(LIVE_KEYS, [](const LiveKey& key) {
@@ -288,27 +194,5 @@ constexpr auto select_entries(const Table& table, Keep keep, Make make) {
     }
     return entries;
 }
-
-// Range constants of the two mapped sliders.
-inline constexpr double PESO_K_MIN = 0.015;
-inline constexpr double PESO_K_MAX = 0.28;
-inline constexpr double PESO_MINFORCE_MIN = 0.05;
-inline constexpr double PESO_MINFORCE_MAX = 0.2;
-inline constexpr double DAMPING_MAX = 0.18;
-inline constexpr double DAMPING_MIN = 0.04;
-
-struct PesoCoefficients {
-    double K;
-    double MIN_FORCE;
-};
-
-PesoCoefficients peso_from_pct(int pct);
-double retorno_from_pct(int pct);
-
-// Writes K and MIN_FORCE for the current peso_pct, then K_VEL for the current retorno_pct.
-void recompute_coefficients(State& state);
-
-// Sets the slider and keeps the coefficients derived from it in step.
-void store_slider(State& state, const SliderKey& key, int pct);
 
 }  // namespace ffb

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 
-#include "state/profiles.hpp"
 #include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
 
@@ -19,40 +18,35 @@ namespace {
 // vehicle when the game names a new one.
 void tell_monitor(const State& state, Monitor& monitor, std::uint64_t bodies, bool dropped,
                   std::string& vehicle_told) {
-    if (bodies > 0)
-        monitor.telemetry_bodies.fetch_add(bodies, std::memory_order_relaxed);
     if (dropped)
-        monitor.journal.add("Mensagem de telemetria descartada: passou de 1 MiB");
-    if (bodies > 0) {
-        std::string vehicle = state.vehicle_name.load();
-        if (!vehicle.empty() && vehicle != vehicle_told) {
-            monitor.journal.add("Veiculo: " + vehicle);
-            vehicle_told = std::move(vehicle);
-        }
+        monitor.note("Mensagem de telemetria descartada: passou de 1 MiB");
+    if (bodies == 0)
+        return;
+    monitor.count_bodies(bodies);
+    std::string vehicle = state.vehicle_name.load();
+    if (!vehicle.empty() && vehicle != vehicle_told) {
+        monitor.note("Veiculo: " + vehicle);
+        vehicle_told = std::move(vehicle);
     }
 }
 
 }  // namespace
 
 void reset_telemetry(State& state) {
-    {
-        // The vehicle did not stop, the game went away: not a driving event.
-        const NewConnectionValues group(state.connection_epoch);
-        for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
-            entry.reset(state);
-        state.stuck_since.store(std::nullopt);
-        state.game_connected.store(false);
-    }
-    // No vehicle: the general settings, if a vehicle's profile was in force.
-    follow_vehicle(state);
+    // The vehicle did not stop, the game went away: not a driving event.
+    const NewConnectionValues group(state.connection_epoch);
+    for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
+        entry.reset(state);
+    state.stuck_since.store(std::nullopt);
+    state.game_connected.store(false);
 }
 
-void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock, Monitor* monitor) {
+void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, Clock& clock) {
+    State& state = sink.state;
     const bool connected = endpoint.create() && endpoint.wait_for_client();
     if (connected) {
         state.game_connected.store(true);
-        if (monitor)
-            monitor->journal.add("Jogo conectado");
+        sink.monitor.note("Jogo conectado");
         TelemetryStream stream;
         HeaderFields header_fields;
         std::string vehicle_told;
@@ -74,21 +68,22 @@ void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock, 
                 header_fields = apply_telemetry_message(state, message, std::move(header_fields));
             }
             // The settings of the vehicle now driven, once the read's messages are in.
-            follow_vehicle(state);
-            if (monitor)
-                tell_monitor(state, *monitor, bodies, stream.dropped() > dropped, vehicle_told);
+            sink.settings.follow_vehicle(state.vehicle_name.load());
+            tell_monitor(state, sink.monitor, bodies, stream.dropped() > dropped, vehicle_told);
         }
     }
     reset_telemetry(state);
-    if (connected && monitor)
-        monitor->journal.add("Jogo desconectado");
+    // No vehicle: the general settings, if a vehicle's profile was in force.
+    sink.settings.follow_vehicle(state.vehicle_name.load());
+    if (connected)
+        sink.monitor.note("Jogo desconectado");
     endpoint.close();
     clock.sleep(TELEMETRY_RETRY_SECONDS);
 }
 
-void telemetry_loop(State& state, TelemetryEndpoint& endpoint, Clock& clock, Monitor* monitor) {
+void telemetry_loop(const TelemetrySink& sink, TelemetryEndpoint& endpoint, Clock& clock) {
     for (;;)
-        telemetry_attempt(state, endpoint, clock, monitor);
+        telemetry_attempt(sink, endpoint, clock);
 }
 
 }  // namespace ffb

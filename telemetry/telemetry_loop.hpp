@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "host/clock.hpp"
-#include "state/monitor.hpp"
+#include "monitor/monitor.hpp"
+#include "settings/settings_store.hpp"
 #include "state/state.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
 
@@ -35,20 +36,26 @@ inline constexpr auto TELEMETRY_RESET_VALUES = [] {
 }();
 
 // Puts every telemetry key back to its reset value, then clears the stuck timer, then marks
-// the game disconnected; then the general settings take force again if a vehicle's profile was
-// in force (state/profiles.hpp).
+// the game disconnected, as one group of the connection epoch.
 void reset_telemetry(State& state);
 
+// What the telemetry worker feeds: the live record, the settings (which follow the vehicle
+// driven) and the monitor (bodies counted; the connection, the vehicle and dropped messages told
+// to its journal).
+struct TelemetrySink {
+    State& state;
+    SettingsStore& settings;
+    Monitor& monitor;
+};
+
 // One connection attempt: create, wait for the exporter, apply what it sends (after each read,
-// the settings of the vehicle it names take force) until the connection ends or a call fails,
-// then reset, close and pause. The header names and the buffer live only as long as the
-// attempt. With a monitor, bodies are counted and the connection, the vehicle and dropped
-// messages are told to its journal.
-void telemetry_attempt(State& state, TelemetryEndpoint& endpoint, Clock& clock,
-                       Monitor* monitor = nullptr);
+// the settings follow the vehicle it names) until the connection ends or a call fails, then
+// reset (the general settings take force again), close and pause. The header names and the
+// buffer live only as long as the attempt.
+void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, Clock& clock);
 
 // The telemetry worker: attempts without end.
-[[noreturn]] void telemetry_loop(State& state, TelemetryEndpoint& endpoint, Clock& clock,
-                                 Monitor* monitor = nullptr);
+[[noreturn]] void telemetry_loop(const TelemetrySink& sink, TelemetryEndpoint& endpoint,
+                                 Clock& clock);
 
 }  // namespace ffb

@@ -2,50 +2,9 @@
 
 #include <algorithm>
 
+#include "text/plain_text.hpp"
+
 namespace ffb {
-
-namespace {
-
-// The character whose first byte, not ASCII, is `bytes[i]`: `length` is how long it must be (0
-// for a byte that never starts one), `valid` how many of its bytes, the first included, are
-// present and valid.
-struct Sequence {
-    std::size_t length;
-    std::size_t valid;
-};
-
-Sequence scan_sequence(std::string_view bytes, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    // Length of the sequence and the range of its second byte, which excludes overlong forms,
-    // surrogates and code points beyond U+10FFFF.
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {0, 1};
-    }
-    std::size_t next = i + 1;
-    for (; next < i + length && next < bytes.size(); ++next) {
-        const auto byte = static_cast<unsigned char>(bytes[next]);
-        if (byte < low || byte > high)
-            break;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return {length, next - i};
-}
-
-}  // namespace
 
 std::size_t decode_utf8_dropping_invalid(std::string_view bytes, std::string& text) {
     // Valid text is copied a whole span at a time, up to the next byte that is dropped.
@@ -63,7 +22,7 @@ std::size_t decode_utf8_dropping_invalid(std::string_view bytes, std::string& te
             i += 2;
             continue;
         }
-        const Sequence sequence = scan_sequence(bytes, i);
+        const Utf8Sequence sequence = utf8_sequence_at(bytes, i);
         if (sequence.valid == sequence.length) {
             i += sequence.length;
             continue;
@@ -126,7 +85,7 @@ std::vector<std::string> TelemetryStream::receive(std::string_view bytes) {
 std::string_view TelemetryStream::finish_character(std::string_view bytes) {
     const std::size_t had = incomplete_.size();
     incomplete_.append(bytes.substr(0, 4 - had));  // no character is longer
-    const Sequence sequence = scan_sequence(incomplete_, 0);
+    const Utf8Sequence sequence = utf8_sequence_at(incomplete_, 0);
     if (sequence.valid == sequence.length) {
         buffer_.append(incomplete_, 0, sequence.length);
     } else if (sequence.valid == incomplete_.size()) {

@@ -7,21 +7,11 @@
 #include <limits>
 #include <system_error>
 
+#include "text/plain_text.hpp"
+
 namespace ffb {
 
 namespace {
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // For a number that from_chars found out of range: whether it is too small for a double
 // (it then reads as zero) rather than too large. `number` is a well-formed unsigned decimal.
@@ -81,7 +71,7 @@ std::optional<double> plain_decimal(std::string_view text) {
 }  // namespace
 
 std::optional<double> real_from_text(std::string_view text) {
-    text = trimmed(text);
+    text = trim_space(text);
     bool negative = false;
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -121,14 +111,7 @@ bool boolean_from_text(std::string_view text) {
 }
 
 std::string_view text_from_value(std::string_view text) {
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        // Every byte but a continuation byte (10xxxxxx) begins a character.
-        const bool begins = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-        if (begins && ++characters > MAX_TELEMETRY_TEXT)
-            return text.substr(0, at);
-    }
-    return text;
+    return cut_to_characters(text, MAX_TELEMETRY_TEXT);
 }
 
 }  // namespace ffb

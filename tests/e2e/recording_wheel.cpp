@@ -23,6 +23,7 @@ std::string environment(const char* name) {
 
 const WheelIdentity RECORDING_WHEEL{"Volante de teste", "03000000746500007777000000000000"};
 
+// The one wheel; its device is opened at most once at a time but may be looked at while in use.
 class RecordingWheel final : public Wheel {
   public:
     RecordingWheel()
@@ -32,41 +33,53 @@ class RecordingWheel final : public Wheel {
     void init() override {}
     void update() override { read_file(); }
     int joystick_count() override { return present_ ? 1 : 0; }
-    std::optional<WheelIdentity> probe(int /*index*/) override {
-        return present_ ? std::optional(RECORDING_WHEEL) : std::nullopt;
-    }
-    bool open_joystick(int /*index*/) override { return present_; }
-    bool open_haptic() override { return true; }
-    unsigned query() override { return HAPTIC_CONSTANT; }
-    void close_haptic() override {}
-    void close_joystick() override {}
-    bool attached() override { return present_; }
-    void set_autocenter(int /*autocenter*/) override {}
-
-    int new_effect(DirectionType type) override {
-        type_ = type;
-        dir0_ = 1;
-        return 0;
-    }
-    void set_gain(int /*gain*/) override {}
-    void run_effect(int /*effect_id*/) override {}
-
-    std::int16_t read_axis() override {
-        read_file();
-        return position_;
-    }
-    bool update_level(int /*effect_id*/, std::int16_t level) override {
-        write(level);
-        return true;
-    }
-    void update_direction(int /*effect_id*/, DirectionType type, std::int32_t dir0,
-                          std::int16_t level) override {
-        type_ = type;
-        dir0_ = dir0;
-        write(level);
+    std::unique_ptr<WheelDevice> open(int /*index*/) override {
+        return present_ ? std::make_unique<Device>(*this) : nullptr;
     }
 
   private:
+    class Device final : public WheelDevice {
+      public:
+        explicit Device(RecordingWheel& wheel) : wheel_(wheel) {}
+        WheelIdentity identity() override { return RECORDING_WHEEL; }
+        unsigned capabilities() override { return HAPTIC_CONSTANT; }
+        bool attached() override { return wheel_.present_; }
+        void set_autocenter(int /*autocenter*/) override {}
+
+        int new_effect(DirectionType type) override {
+            type_ = type;
+            dir0_ = 1;
+            return 0;
+        }
+        void set_gain(int /*gain*/) override {}
+        void run_effect(int /*effect_id*/) override {}
+
+        std::int16_t read_axis() override {
+            wheel_.read_file();
+            return wheel_.position_;
+        }
+        bool update_level(int /*effect_id*/, std::int16_t level) override {
+            write(level);
+            return true;
+        }
+        void update_direction(int /*effect_id*/, DirectionType type, std::int32_t dir0,
+                              std::int16_t level) override {
+            type_ = type;
+            dir0_ = dir0;
+            write(level);
+        }
+
+      private:
+        void write(std::int16_t level) {
+            static constexpr const char* NAMES[] = {"polar ", "cartesian ", "steering "};
+            wheel_.log_ << NAMES[static_cast<int>(type_)] << dir0_ << ' ' << level << std::endl;
+        }
+
+        RecordingWheel& wheel_;
+        DirectionType type_ = DirectionType::cartesian;
+        std::int32_t dir0_ = 1;
+    };
+
     // A file caught half written keeps the last position and presence.
     void read_file() {
         std::ifstream file(axis_path_);
@@ -87,17 +100,10 @@ class RecordingWheel final : public Wheel {
         }
     }
 
-    void write(std::int16_t level) {
-        static constexpr const char* NAMES[] = {"polar ", "cartesian ", "steering "};
-        log_ << NAMES[static_cast<int>(type_)] << dir0_ << ' ' << level << std::endl;
-    }
-
     std::string axis_path_;
     std::ofstream log_;
     std::int16_t position_ = 0;
     bool present_ = true;
-    DirectionType type_ = DirectionType::cartesian;
-    std::int32_t dir0_ = 1;
 };
 
 }  // namespace

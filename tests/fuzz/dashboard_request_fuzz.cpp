@@ -17,7 +17,8 @@
 #include "dashboard/page_file.hpp"
 #include "dashboard/request_reading.hpp"
 #include "fuzz_check.hpp"
-#include "state/settings.hpp"
+#include "settings/settings_file.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace {
 
@@ -79,17 +80,17 @@ void check_reply(const ffb::Reply& reply) {
     }
 }
 
-void check_state(const ffb::State& state, const std::filesystem::path& config_path) {
+void check_settings(const ffb::SettingsStore& settings, const std::filesystem::path& config_path) {
+    const ffb::Settings& in_force = *settings.in_force();
     for (const ffb::SliderKey& key : ffb::SLIDER_KEYS) {
-        const int pct = (state.*key.cell).load();
-        FUZZ_CHECK(pct >= 0 && pct <= 100);
+        const int value = in_force.*key.member;
+        FUZZ_CHECK(value >= key.min && value <= key.max);
     }
-    FUZZ_CHECK(state.K_VEL.load() == ffb::retorno_from_pct(state.retorno_pct.load()));
+    FUZZ_CHECK(in_force.K_VEL == ffb::retorno_from_pct(in_force.retorno_pct));
     // Whatever was saved reads back as what the program holds.
     if (std::filesystem::exists(config_path)) {
-        ffb::State reloaded;
-        ffb::load_config(reloaded, config_path);
-        FUZZ_CHECK(ffb::config_snapshot(reloaded) == ffb::config_snapshot(state));
+        FUZZ_CHECK(ffb::config_snapshot(ffb::load_config(config_path)) ==
+                   ffb::config_snapshot(settings.document()));
     }
 }
 
@@ -100,16 +101,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path config_path = folder / "config.json";
     std::filesystem::remove(config_path);
     ffb::State state;
+    ffb::SettingsStore settings;
+    static ffb::testing::FakeClock clock;
+    ffb::Monitor monitor(clock, ffb::Monitor::Keeping::nothing);
     // A vehicle driven, so that a request can make and delete its profile.
     state.vehicle_name.store("Fendt 942");
+    settings.follow_vehicle("Fendt 942");
     int flips = 0;
+    ffb::PlayerActions actions(state, settings, monitor,
+                               {.save_settings =
+                                    [&config_path](const ffb::SettingsStore& store) {
+                                        return ffb::save_config(store, config_path);
+                                    },
+                                .show_enabled = [&flips](bool) { ++flips; }});
     const ffb::DashboardHandler handler(
-        {.state = &state,
-         .read_page = [&folder] { return ffb::read_page_file(folder / "dashboard.html"); },
-         .save_config = [&state, &config_path] { ffb::save_config(state, config_path); },
-         .on_enabled_changed = [&flips](bool) { ++flips; },
-         .autostart_enabled = {},
-         .set_autostart = {}},
+        {.actions = &actions,
+         .read_page = [&folder] { return ffb::read_page_file(folder / "dashboard.html"); }},
         ffb::DASHBOARD_PORT);
 
     // The bytes reach the server's own reading step as a socket would deliver them.
@@ -144,6 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_reply(reply);
     FUZZ_CHECK(flips == 0 || request.method == "POST");
     FUZZ_CHECK(state.enabled.load() == (flips % 2 == 0));
-    check_state(state, config_path);
+    check_settings(settings, config_path);
     return 0;
 }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <sstream>
 
-#include "ffb/force_loop.hpp"
 #include "ffb/force_model.hpp"
+#include "ffb/wheel_lifecycle.hpp"
 #include "fuzz_check.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_wheel.hpp"
@@ -24,7 +24,7 @@ double any_double(FuzzedDataProvider& input) {
     return input.ConsumeFloatingPointInRange(-1e4, 1e4);
 }
 
-void change_one_key(FuzzedDataProvider& input, ffb::State& state) {
+void change_one_key(FuzzedDataProvider& input, ffb::State& state, ffb::Settings& settings) {
     switch (input.ConsumeIntegralInRange(0, 16)) {
         case 0:
             state.speed.store(any_double(input));
@@ -45,13 +45,13 @@ void change_one_key(FuzzedDataProvider& input, ffb::State& state) {
             state.total_mass.store(any_double(input));
             break;
         case 6:
-            state.K.store(any_double(input));
+            settings.K = any_double(input);
             break;
         case 7:
-            state.MIN_FORCE.store(any_double(input));
+            settings.MIN_FORCE = any_double(input);
             break;
         case 8:
-            state.K_VEL.store(any_double(input));
+            settings.K_VEL = any_double(input);
             break;
         case 9:
             state.engine_started.store(input.ConsumeBool());
@@ -74,13 +74,13 @@ void change_one_key(FuzzedDataProvider& input, ffb::State& state) {
         case 15: {
             const auto& key = ffb::SLIDER_KEYS[input.ConsumeIntegralInRange<std::size_t>(
                 0, ffb::SLIDER_KEYS.size() - 1)];
-            ffb::store_slider(state, key, input.ConsumeIntegralInRange(0, 100));
+            settings.*key.member = input.ConsumeIntegralInRange(key.min, key.max);
             break;
         }
         default: {
             const auto& key = ffb::EFFECT_SWITCH_KEYS[input.ConsumeIntegralInRange<std::size_t>(
                 0, ffb::EFFECT_SWITCH_KEYS.size() - 1)];
-            (state.*key.cell).store(input.ConsumeBool());
+            settings.*key.member = input.ConsumeBool();
             break;
         }
     }
@@ -111,12 +111,16 @@ bool level_in_range(const ffb::testing::FakeWheel::Update& update) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     ffb::State state;
+    const ffb::SettingsStore store;
+    // The tick is given this value rather than the store's, so any coefficient can reach it.
+    ffb::Settings settings;
     ffb::testing::FakeClock clock(input.ConsumeFloatingPointInRange(0.0, 4e9));
     ffb::testing::FakeWheel wheel;
     for (int i = input.ConsumeIntegralInRange(0, 8); i > 0; --i)
-        change_one_key(input, state);
+        change_one_key(input, state, settings);
 
-    ffb::FfbWorker worker{state, wheel, clock};
+    ffb::Monitor monitor(clock, ffb::Monitor::Keeping::nothing);
+    ffb::FfbWorker worker{{state, store, monitor, clock}, wheel};
     std::ostringstream out;
     FUZZ_CHECK(ffb::ffb_start(worker, out));
     FUZZ_CHECK(wheel.updates.size() == 41);
@@ -125,11 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     while (input.remaining_bytes() > 0) {
         for (int i = input.ConsumeIntegralInRange(0, 3); i > 0; --i)
-            change_one_key(input, state);
+            change_one_key(input, state, settings);
         move_clock(input, clock);
         wheel.positions.push_back(input.ConsumeIntegral<std::int16_t>());
         const std::size_t before = wheel.updates.size();
-        ffb::ffb_tick(worker);
+        ffb::ffb_tick(worker.context, *worker.life.device, *worker.tick, settings);
         FUZZ_CHECK(wheel.updates.size() == before + 1);
         FUZZ_CHECK(level_in_range(wheel.updates.back()));
         // The tick never turns the effect: the sign is carried by the level alone.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "state/settings.hpp"
+#include "settings/settings_file.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -18,16 +18,27 @@ const std::filesystem::path& scratch_folder() {
     return folder.path();
 }
 
-void check_consistent(const ffb::State& state) {
-    FUZZ_CHECK(state.enabled.load());  // never taken from the file
+void check_values(const ffb::SettingValues& values) {
     for (const ffb::SliderKey& key : ffb::SLIDER_KEYS) {
-        const int pct = (state.*key.cell).load();
-        FUZZ_CHECK(pct >= 0 && pct <= 100);
+        const int value = values.*key.member;
+        FUZZ_CHECK(value >= key.min && value <= key.max);
     }
-    const ffb::PesoCoefficients peso = ffb::peso_from_pct(state.peso_pct.load());
-    FUZZ_CHECK(state.K.load() == peso.K);
-    FUZZ_CHECK(state.MIN_FORCE.load() == peso.MIN_FORCE);
-    FUZZ_CHECK(state.K_VEL.load() == ffb::retorno_from_pct(state.retorno_pct.load()));
+}
+
+void check_consistent(const ffb::SettingsStore& settings) {
+    const ffb::SettingsDocument document = settings.document();
+    check_values(document.general);
+    for (const ffb::VehicleProfile& profile : document.profiles) {
+        check_values(profile.values);
+        for (const ffb::SwitchKey& key : ffb::EFFECT_SWITCH_KEYS)
+            FUZZ_CHECK((profile.values.*key.member).value().is_boolean());
+    }
+    FUZZ_CHECK(document.profiles.size() <= ffb::MAX_PROFILES);
+    const ffb::Settings& in_force = *settings.in_force();
+    const ffb::PesoCoefficients peso = ffb::peso_from_pct(in_force.peso_pct);
+    FUZZ_CHECK(in_force.K == peso.K);
+    FUZZ_CHECK(in_force.MIN_FORCE == peso.MIN_FORCE);
+    FUZZ_CHECK(in_force.K_VEL == ffb::retorno_from_pct(in_force.retorno_pct));
 }
 
 }  // namespace
@@ -38,15 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(config_path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    ffb::State state;
-    ffb::load_config(state, config_path);
-    check_consistent(state);
+    const ffb::SettingsStore settings(ffb::load_config(config_path));
+    check_consistent(settings);
 
     // What was taken survives a save and a reload unchanged.
-    ffb::save_config(state, config_path);
-    ffb::State reloaded;
-    ffb::load_config(reloaded, config_path);
+    ffb::save_config(settings, config_path);
+    const ffb::SettingsStore reloaded(ffb::load_config(config_path));
     check_consistent(reloaded);
-    FUZZ_CHECK(ffb::config_snapshot(reloaded) == ffb::config_snapshot(state));
+    FUZZ_CHECK(ffb::config_snapshot(reloaded.document()) ==
+               ffb::config_snapshot(settings.document()));
     return 0;
 }

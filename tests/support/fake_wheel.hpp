@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,14 @@ struct FakeJoystick {
     unsigned caps = HAPTIC_CONSTANT;
     std::string name = "Wheel";
     std::string guid = "030000006d0400001ac2000000000000";
-    bool refuses_cartesian = false;  // SDL_HapticNewEffect fails for a cartesian direction
-    bool updates_fail = false;       // SDL_HapticUpdateEffect fails
+    bool refuses_cartesian = false;  // the device refuses an effect with a cartesian direction
+    bool updates_fail = false;       // the effect's updates fail
 };
 
 // A wheel subsystem made of joysticks described by the test, which it may plug in and pull out
 // (`joysticks`) between calls. Every call but the tick's is written to `calls` so a test can
-// check what was opened, queried and closed, and in which order.
+// check what was opened and closed, and in which order; every update of an effect is written to
+// `updates`.
 class FakeWheel final : public Wheel {
   public:
     struct Update {
@@ -41,82 +43,89 @@ class FakeWheel final : public Wheel {
         calls.push_back("count");
         return static_cast<int>(joysticks.size());
     }
-    std::optional<WheelIdentity> probe(int index) override {
-        calls.push_back("probe " + std::to_string(index));
+    std::unique_ptr<WheelDevice> open(int index) override {
+        calls.push_back("open " + std::to_string(index));
         const FakeJoystick& joystick = joysticks.at(index);
-        if (!joystick.opens || !joystick.has_haptic || (joystick.caps & HAPTIC_CONSTANT) == 0)
-            return std::nullopt;
-        return WheelIdentity{joystick.name, joystick.guid};
-    }
-    bool open_joystick(int index) override {
-        calls.push_back("open_joystick " + std::to_string(index));
-        current_ = index;
-        kept = joysticks.at(index);
-        return kept.opens;
-    }
-    bool open_haptic() override {
-        calls.push_back("open_haptic");
-        return kept.has_haptic;
-    }
-    unsigned query() override {
-        calls.push_back("query");
-        return kept.caps;
-    }
-    void close_haptic() override { calls.push_back("close_haptic"); }
-    void close_joystick() override { calls.push_back("close_joystick"); }
-    // The kept joystick stays attached while one with its GUID is still plugged in, wherever
-    // its index has moved.
-    bool attached() override {
-        return current_ >= 0 &&
-               std::any_of(joysticks.begin(), joysticks.end(),
-                           [this](const FakeJoystick& j) { return j.guid == kept.guid; });
-    }
-    void set_autocenter(int autocenter) override {
-        calls.push_back("set_autocenter " + std::to_string(autocenter));
-    }
-
-    int new_effect(DirectionType type) override {
-        const bool cartesian = type == DirectionType::cartesian;
-        calls.push_back(cartesian ? "new_effect cartesian" : "new_effect steering_axis");
-        type_ = type;
-        return cartesian && kept.refuses_cartesian ? -1 : 7;
-    }
-    void set_gain(int gain) override { calls.push_back("set_gain " + std::to_string(gain)); }
-    void run_effect(int effect_id) override {
-        calls.push_back("run_effect " + std::to_string(effect_id));
-    }
-
-    std::int16_t read_axis() override {
-        if (!positions.empty()) {
-            position = positions.front();
-            positions.pop_front();
-        }
-        return position;
-    }
-    bool update_level(int /*effect_id*/, std::int16_t level) override {
-        updates.push_back({type_, dir0_, level});
-        return !kept.updates_fail;
-    }
-    void update_direction(int /*effect_id*/, DirectionType type, std::int32_t dir0,
-                          std::int16_t level) override {
-        type_ = type;
-        dir0_ = dir0;
-        updates.push_back({type, dir0, level});
+        if (!joystick.opens || !joystick.has_haptic)
+            return nullptr;
+        return std::make_unique<Device>(*this, index, joystick);
     }
 
     std::int16_t last_level() const { return updates.empty() ? 0 : updates.back().level; }
+    // The joystick of the device opened last and still open (the wheel in use, once the search
+    // has closed the others), as it was when opened; a test may change it.
+    FakeJoystick& kept() { return *open_.back(); }
+    // Devices opened and not closed again.
+    std::size_t open_devices() const { return open_.size(); }
 
     std::vector<FakeJoystick> joysticks;
     std::vector<std::string> calls;
     std::vector<Update> updates;
     std::deque<std::int16_t> positions;  // axis readings to come; the last one then holds
     std::int16_t position = 0;
-    FakeJoystick kept;  // the joystick last opened to be kept, as it was then; a test may change it
 
   private:
-    int current_ = -1;
-    DirectionType type_ = DirectionType::cartesian;
-    std::int32_t dir0_ = 1;
+    class Device final : public WheelDevice {
+      public:
+        Device(FakeWheel& wheel, int index, const FakeJoystick& joystick)
+            : wheel_(wheel), index_(index), joystick_(std::make_shared<FakeJoystick>(joystick)) {
+            wheel_.open_.push_back(joystick_);
+        }
+        ~Device() override {
+            wheel_.calls.push_back("close " + std::to_string(index_));
+            std::erase(wheel_.open_, joystick_);
+        }
+
+        WheelIdentity identity() override { return {joystick_->name, joystick_->guid}; }
+        unsigned capabilities() override { return joystick_->caps; }
+        // Still attached while a joystick with its GUID is plugged in, wherever its index has
+        // moved.
+        bool attached() override {
+            return std::any_of(wheel_.joysticks.begin(), wheel_.joysticks.end(),
+                               [this](const FakeJoystick& j) { return j.guid == joystick_->guid; });
+        }
+        void set_autocenter(int autocenter) override {
+            wheel_.calls.push_back("set_autocenter " + std::to_string(autocenter));
+        }
+        int new_effect(DirectionType type) override {
+            const bool cartesian = type == DirectionType::cartesian;
+            wheel_.calls.push_back(cartesian ? "new_effect cartesian" : "new_effect steering_axis");
+            type_ = type;
+            return cartesian && joystick_->refuses_cartesian ? -1 : 7;
+        }
+        void set_gain(int gain) override {
+            wheel_.calls.push_back("set_gain " + std::to_string(gain));
+        }
+        void run_effect(int effect_id) override {
+            wheel_.calls.push_back("run_effect " + std::to_string(effect_id));
+        }
+        std::int16_t read_axis() override {
+            if (!wheel_.positions.empty()) {
+                wheel_.position = wheel_.positions.front();
+                wheel_.positions.pop_front();
+            }
+            return wheel_.position;
+        }
+        bool update_level(int /*effect_id*/, std::int16_t level) override {
+            wheel_.updates.push_back({type_, dir0_, level});
+            return !joystick_->updates_fail;
+        }
+        void update_direction(int /*effect_id*/, DirectionType type, std::int32_t dir0,
+                              std::int16_t level) override {
+            type_ = type;
+            dir0_ = dir0;
+            wheel_.updates.push_back({type, dir0, level});
+        }
+
+      private:
+        FakeWheel& wheel_;
+        int index_;
+        std::shared_ptr<FakeJoystick> joystick_;
+        DirectionType type_ = DirectionType::cartesian;
+        std::int32_t dir0_ = 1;
+    };
+
+    std::vector<std::shared_ptr<FakeJoystick>> open_;
 };
 
 }  // namespace ffb::testing

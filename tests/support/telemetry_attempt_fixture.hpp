@@ -9,9 +9,9 @@
 
 #include "telemetry/telemetry_endpoint.hpp"
 #include "telemetry/telemetry_loop.hpp"
-#include "telemetry/telemetry_send.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/telemetry_client.hpp"
+#include "tools/telemetry_send.hpp"
 
 namespace ffb::testing {
 
@@ -27,7 +27,9 @@ class TelemetryAttemptTest : public ::testing::Test {
     }
 
     void start_attempt() {
-        server_ = std::thread([this] { telemetry_attempt(state_, *endpoint_, clock_); });
+        server_ = std::thread([this] {
+            telemetry_attempt({state_, settings_, monitor_}, *endpoint_, clock_);
+        });
     }
     void finish_attempt() { server_.join(); }
 
@@ -97,7 +99,9 @@ class TelemetryAttemptTest : public ::testing::Test {
     }
 
     State state_;
+    SettingsStore settings_;
     FakeClock clock_;
+    Monitor monitor_{clock_, Monitor::Keeping::nothing};
     std::unique_ptr<TelemetryEndpoint> endpoint_ = make_telemetry_endpoint();
     std::thread server_;
 };

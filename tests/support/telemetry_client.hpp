@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "telemetry/telemetry_send.hpp"
+#include "tools/telemetry_send.hpp"
 
 namespace ffb::testing {
 

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "ffb/force_loop.hpp"
 #include "ffb/force_model.hpp"
+#include "ffb/wheel_lifecycle.hpp"
 #include "telemetry/telemetry_loop.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_telemetry_endpoint.hpp"
 #include "tests/support/fake_wheel.hpp"
+#include "tests/support/ffb_rig.hpp"
 
 namespace ffb {
 namespace {
@@ -52,23 +53,29 @@ class Transitions : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(ffb_start(worker, out));
-        for (const SliderKey& key : EVENT_INTENSITY_KEYS)
-            (state.*key.cell).store(100);
+        settings.change([](SettingValues& values) {
+            for (const SliderKey& key : EVENT_INTENSITY_KEYS)
+                values.*key.member = 100;
+        });
     }
 
     // Nothing but the event term reaches the wheel: no spring at the centre, no motion, no
     // vibration.
     void events_only() {
-        for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
-            (state.*key.cell).store(false);
+        settings.change([](SettingValues& values) {
+            for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+                values.*key.member = false;
+        });
     }
 
     // The wheel held to one side, the spring's weight following the vehicle; no vibration.
     void held_at(std::int16_t pos) {
         wheel.position = pos;
-        state.use_rpm_vib.store(false);
-        state.use_idle_vib.store(false);
-        state.use_stuck_vib.store(false);
+        settings.change([](SettingValues& values) {
+            values.use_rpm_vib = false;
+            values.use_idle_vib = false;
+            values.use_stuck_vib = false;
+        });
     }
 
     void ticks(int count) {
@@ -79,13 +86,13 @@ class Transitions : public ::testing::Test {
             // A detector of its own that takes the state as it is: the force without events.
             EventDetector no_events(state, clock);
             const std::int16_t computed =
-                enabled ? level_from_force(
-                              compute_force(state, clock, no_events, pos, pos - worker.last_pos))
+                enabled ? level_from_force(compute_force(state, *settings.in_force(), clock,
+                                                         no_events, pos, pos - tick().last_pos))
                         : 0;
-            ffb_tick(worker);
+            rig.tick();
             record.push_back(
                 {enabled, computed, wheel.last_level(), state.glide_active.load(), clock.time});
-            for (const Jolt& jolt : worker.event_detector->active_jolts())
+            for (const Jolt& jolt : tick().event_detector.active_jolts())
                 if (jolt.start == clock.time)
                     queued.push_back(jolt.amplitude);
         }
@@ -107,7 +114,7 @@ class Transitions : public ::testing::Test {
             }
         };
         FakeClock telemetry_clock;
-        telemetry_attempt(state, endpoint, telemetry_clock);
+        telemetry_attempt({state, settings, monitor}, endpoint, telemetry_clock);
     }
 
     // Stretches of ticks in which the level was held back from the computed one.
@@ -120,10 +127,15 @@ class Transitions : public ::testing::Test {
         return count;
     }
 
-    FakeWheel wheel;
-    State state;
-    FakeClock clock;
-    FfbWorker worker{state, wheel, clock};
+    TickState& tick() { return *worker.tick; }
+
+    testing::FfbRig rig;
+    FakeWheel& wheel = rig.wheel;
+    State& state = rig.state;
+    SettingsStore& settings = rig.settings;
+    FakeClock& clock = rig.clock;
+    Monitor& monitor = rig.monitor;
+    FfbWorker& worker = rig.worker;
     std::ostringstream out;
     std::vector<Tick> record;
     std::vector<double> queued;  // amplitudes of the jolts queued, in order

@@ -6,65 +6,19 @@
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/force_payload.hpp"
-#include "dashboard/request_body.hpp"
-#include "state/json_writer.hpp"
-#include "state/settings.hpp"
+#include "settings/settings_file.hpp"
+#include "tests/support/dashboard_fixture.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {
 
-const char* const PAGE = "<!doctype html><p>painel \xc3\xa9</p>";
-
-class Handler : public ::testing::Test {
+class Handler : public testing::DashboardFixture {
   protected:
-    DashboardHandler handler() {
-        return DashboardHandler(
-            {.state = &state_,
-             .read_page = [this] { return page_; },
-             .save_config = [this] { saves_.push_back(config_snapshot(state_)); },
-             .on_enabled_changed = [this](bool enabled) { icon_.push_back(enabled); },
-             .autostart_enabled = [this] { return autostart_; },
-             .set_autostart =
-                 [this](bool enabled) {
-                     autostart_calls_.push_back(enabled);
-                     if (autostart_error_.empty())
-                         autostart_ = enabled;
-                     return autostart_error_;
-                 }},
-            8787);
-    }
-    static Request request(std::string method, std::string target) {
-        Request request;
-        request.method = std::move(method);
-        request.target = std::move(target);
-        request.host = "127.0.0.1:8787";
-        return request;
-    }
-    static Request get(std::string target) { return request("GET", std::move(target)); }
-    static Request post(std::string target, std::string body) {
-        Request request = Handler::request("POST", std::move(target));
-        request.content_length = body.size();
-        request.body = std::move(body);
-        return request;
-    }
-    bool saved() const { return !saves_.empty(); }
-    // The settings as the last save would have written them, read back.
-    std::unique_ptr<State> reloaded() const {
-        auto state = std::make_unique<State>();
-        apply_config(*state, saves_.back());
-        return state;
-    }
-    std::string config_json() const { return write_json_line(get_config_payload(state_)); }
-
-    State state_;
-    Page page_{Page::Found::yes, PAGE};
-    std::vector<Json> saves_;
-    std::vector<bool> icon_;
-    // The system's start entry, as the fake system holds it.
-    bool autostart_ = false;
-    std::string autostart_error_;
-    std::vector<bool> autostart_calls_;
+    std::string config_json() { return write_json_line(get_config_payload(state_, in_force())); }
+    std::string wheels_json() { return write_json_line(get_wheels_payload(state_, in_force())); }
+    void set_general(const std::function<void(SettingValues&)>& edit) { settings().change(edit); }
 };
 
 TEST_F(Handler, GetRoutesByTheWholeRawTarget) {
@@ -81,7 +35,7 @@ TEST_F(Handler, GetRoutesByTheWholeRawTarget) {
         EXPECT_EQ(reply.status, 200u);
         if (std::string(c.kind) == "page") {
             EXPECT_EQ(reply.content_type, "text/html; charset=utf-8");
-            EXPECT_EQ(reply.body, PAGE);
+            EXPECT_EQ(reply.body, page_.bytes);
         } else {
             EXPECT_EQ(reply.content_type, "application/json");
             EXPECT_EQ(reply.body, c.kind == std::string("state")
@@ -112,7 +66,7 @@ TEST_F(Handler, StateEscapesTextAndWritesNonFiniteRealsAsNull) {
 }
 
 TEST_F(Handler, ConfigPayloadHasItsSixMembersInOrder) {
-    state_.use_rpm_vib.store(Json(0));
+    set_general([](SettingValues& values) { values.use_rpm_vib = SwitchValue(Json(0)); });
     const Json payload = Json::parse(handler().handle(get("/config")).body);
     std::vector<std::string> members;
     for (const auto& member : payload.items())
@@ -177,15 +131,15 @@ TEST_F(Handler, ToggleOfEnabledRecoloursAndNeverSaves) {
 }
 
 TEST_F(Handler, ToggleOfAnEffectFlipsItAndSaves) {
-    state_.use_field_texture.store(Json(0));
+    set_general([](SettingValues& values) { values.use_field_texture = SwitchValue(Json(0)); });
     const Reply reply = handler().handle(post("/toggle", R"({"key": "use_field_texture"})"));
-    EXPECT_TRUE(state_.use_field_texture.on());
+    EXPECT_TRUE(in_force().use_field_texture.on());
     EXPECT_NE(reply.body.find(R"("use_field_texture": true)"), std::string::npos);
     handler().handle(post("/toggle", R"({"key": "use_speed"})"));
-    EXPECT_FALSE(state_.use_speed.on());
+    EXPECT_FALSE(in_force().use_speed.on());
     EXPECT_EQ(saves_.size(), 2u);
-    EXPECT_FALSE(reloaded()->use_speed.on());
-    EXPECT_TRUE(reloaded()->use_field_texture.on());
+    EXPECT_FALSE(reloaded().general.use_speed.on());
+    EXPECT_TRUE(reloaded().general.use_field_texture.on());
     EXPECT_TRUE(icon_.empty());
 }
 
@@ -205,13 +159,13 @@ TEST_F(Handler, SetSliderConvertsClampsRecomputesAndSaves) {
         saves_.clear();
         const Reply reply = handler().handle(post("/set_slider", c.body));
         EXPECT_EQ(reply.body, config_json());
-        EXPECT_EQ(config_snapshot(state_)[c.key], c.stored);
+        EXPECT_EQ(config_snapshot(settings().document())[c.key], c.stored);
         ASSERT_EQ(saves_.size(), 1u);
-        EXPECT_EQ(config_snapshot(*reloaded())[c.key], c.stored);
+        EXPECT_EQ(config_snapshot(reloaded())[c.key], c.stored);
     }
-    EXPECT_DOUBLE_EQ(state_.K.load(), 0.28);
-    EXPECT_DOUBLE_EQ(state_.MIN_FORCE.load(), 0.2);
-    EXPECT_DOUBLE_EQ(state_.K_VEL.load(), 0.18);
+    EXPECT_DOUBLE_EQ(in_force().K, 0.28);
+    EXPECT_DOUBLE_EQ(in_force().MIN_FORCE, 0.2);
+    EXPECT_DOUBLE_EQ(in_force().K_VEL, 0.18);
 }
 
 TEST_F(Handler, SetSliderToItsCurrentValueStillRewritesTheFile) {
@@ -244,18 +198,18 @@ TEST_F(Handler, PostWheelChoosesAListedWheelOrTheFirstAndSaves) {
         SCOPED_TRACE(body);
         const Reply reply = handler().handle(post("/wheel", body));
         EXPECT_EQ(reply.status, 200u);
-        EXPECT_EQ(reply.body, write_json_line(get_wheels_payload(state_)));
-        EXPECT_EQ(state_.wheel.load(), std::nullopt);
+        EXPECT_EQ(reply.body, wheels_json());
+        EXPECT_EQ(in_force().wheel, std::nullopt);
         EXPECT_FALSE(saved());
     }
     const Reply chosen = handler().handle(post(
         "/wheel", R"({"wheel": {"name": "T300", "guid": "030000004f04000066b6000000000000"}})"));
-    EXPECT_EQ(state_.wheel.load(), t300);
+    EXPECT_EQ(in_force().wheel, t300);
     EXPECT_NE(chosen.body.find(R"("choice": {"name": "T300")"), std::string::npos);
-    EXPECT_EQ(reloaded()->wheel.load(), t300);
+    EXPECT_EQ(reloaded().wheel, t300);
 
     handler().handle(post("/wheel", R"({"wheel": null})"));
-    EXPECT_EQ(state_.wheel.load(), std::nullopt);
+    EXPECT_EQ(in_force().wheel, std::nullopt);
     EXPECT_EQ(saves_.back().size(), 18u);
 }
 
@@ -267,7 +221,7 @@ TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
         EXPECT_EQ(reply.content_type, "");
         EXPECT_EQ(reply.body, "");
     }
-    EXPECT_TRUE(state_.use_speed.on());
+    EXPECT_TRUE(in_force().use_speed.on());
     EXPECT_FALSE(saved());
 }
 
@@ -352,76 +306,24 @@ TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.method + " " + c.request.target + " " +
                      c.request.host.value_or("-") + " " + c.request.origin.value_or("-"));
-        const bool before = state_.use_speed.on();
+        const bool before = in_force().use_speed.on();
         const Reply reply = handler().handle(c.request);
         EXPECT_EQ(reply.status, c.status);
         if (c.status != 200) {
-            EXPECT_EQ(state_.use_speed.on(), before);
+            EXPECT_EQ(in_force().use_speed.on(), before);
         }
     }
     EXPECT_TRUE(autostart_calls_.empty());
 }
 
-TEST(ParseRequestBody, RecognisesTheUnicodeEncodings) {
-    const std::u16string text16 = u"{\"key\": \"ev_ligar\", \"v\": \"\u00e7\U0001F69C\"}";
-    const std::u32string text32 = U"{\"key\": \"ev_ligar\", \"v\": \"\u00e7\U0001F69C\"}";
-    const auto bytes16 = [&](bool big, bool bom) {
-        std::string out = bom ? (big ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) : "";
-        for (char16_t unit : text16) {
-            const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xff);
-            out += big ? std::string{hi, lo} : std::string{lo, hi};
-        }
-        return out;
-    };
-    const auto bytes32 = [&](bool big, bool bom) {
-        std::string out;
-        const auto put = [&](char32_t unit) {
-            for (int k = 0; k < 4; ++k)
-                out += static_cast<char>(unit >> (8 * (big ? 3 - k : k)));
-        };
-        if (bom)
-            put(0xFEFF);
-        for (char32_t unit : text32)
-            put(unit);
-        return out;
-    };
-    const std::string utf8 = "{\"key\": \"ev_ligar\", \"v\": \"\xc3\xa7\xf0\x9f\x9a\x9c\"}";
-    for (const std::string& body :
-         {utf8, "\xEF\xBB\xBF" + utf8, bytes16(false, false), bytes16(true, false),
-          bytes16(false, true), bytes16(true, true), bytes32(false, false), bytes32(true, false),
-          bytes32(false, true), bytes32(true, true)}) {
-        const Json parsed = parse_request_body(body);
-        EXPECT_EQ(parsed.value("key", ""), "ev_ligar");
-        EXPECT_EQ(parsed.value("v", ""), "\xc3\xa7\xf0\x9f\x9a\x9c");
-    }
-}
-
-TEST(ParseRequestBody, AnythingButAnObjectIsAnEmptyObject) {
-    using namespace std::string_literals;
-    for (const std::string& body :
-         {""s, "{}"s, "[1, 2]"s, "\"x\""s, "3"s, "null"s, "{\"a\": 1"s, "{\"a\": \"\xff\"}"s,
-          "\xFF\xFE{\0"s, "\xFE\xFF\xD8\x00\0}"s, "{\"a\": NaN}"s}) {
-        EXPECT_EQ(parse_request_body(body), Json::object());
-    }
-}
-
 // The force view's routes, served from a monitor whose record the test fills.
 class ForceRoutes : public Handler {
   protected:
-    DashboardHandler monitored() {
-        return DashboardHandler({.state = &state_,
-                                 .read_page = [this] { return page_; },
-                                 .save_config = [] {},
-                                 .on_enabled_changed = [](bool) {},
-                                 .autostart_enabled = {},
-                                 .set_autostart = {},
-                                 .monitor = &monitor_},
-                                8787);
-    }
+    DashboardHandler monitored() { return handler(); }
     void ticks(int count) {
         for (int i = 0; i < count; ++i) {
             clock_.time += 0.008;
-            monitor_.forces.push({.time = clock_.time, .pos = i, .sum = 0.25, .enabled = true});
+            monitor_.record_tick({.time = clock_.time, .pos = i, .sum = 0.25, .enabled = true});
         }
     }
     Json forces(const std::string& target) {
@@ -436,9 +338,6 @@ class ForceRoutes : public Handler {
             seqs.push_back(row[0].get<std::uint64_t>());
         return seqs;
     }
-
-    testing::FakeClock clock_;
-    Monitor monitor_{clock_};
 };
 
 TEST_F(ForceRoutes, FormOfTheReply) {
@@ -500,8 +399,8 @@ TEST_F(ForceRoutes, AMalformedSinceIsRefused) {
         EXPECT_EQ(reply.status, 400u);
     }
     // Other paths keep their old meaning: the page, and 404 for a POST.
-    EXPECT_EQ(monitored().handle(get("/forces/")).body, PAGE);
-    EXPECT_EQ(monitored().handle(get("/journal?x=1")).body, PAGE);
+    EXPECT_EQ(monitored().handle(get("/forces/")).body, page_.bytes);
+    EXPECT_EQ(monitored().handle(get("/journal?x=1")).body, page_.bytes);
     EXPECT_EQ(monitored().handle(post("/forces", "{}")).status, 404u);
     // A foreign host is refused here as everywhere.
     Request foreign = get("/forces");
@@ -510,9 +409,9 @@ TEST_F(ForceRoutes, AMalformedSinceIsRefused) {
 }
 
 TEST_F(ForceRoutes, JournalListsTheEventsOldestFirst) {
-    monitor_.journal.add("Programa iniciado");
+    monitor_.note("Programa iniciado");
     clock_.time += 1.0;
-    monitor_.journal.add("Jogo conectado");
+    monitor_.note("Jogo conectado");
     const Reply reply = monitored().handle(get("/journal"));
     ASSERT_EQ(reply.status, 200u);
     const Json events = Json::parse(reply.body)["events"];
@@ -520,9 +419,6 @@ TEST_F(ForceRoutes, JournalListsTheEventsOldestFirst) {
     EXPECT_EQ(events[0]["text"], "Programa iniciado");
     EXPECT_EQ(events[1]["text"], "Jogo conectado");
     EXPECT_EQ(events[1]["time"], clock_.time);
-    // Without a monitor the two paths are the page, as before.
-    EXPECT_EQ(handler().handle(get("/journal")).body, PAGE);
-    EXPECT_EQ(handler().handle(get("/forces")).body, PAGE);
 }
 
 }  // namespace

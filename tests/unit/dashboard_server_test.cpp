@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dashboard/dashboard_server.hpp"
-#include "state/json_writer.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {
@@ -26,15 +26,21 @@ class Server : public ::testing::Test {
   protected:
     void start(
         ServerLimits limits = {}, std::function<void(bool)> on_enabled_changed = [](bool) {}) {
-        server_ = DashboardServer::open({.state = &state_,
+        actions_ = std::make_unique<PlayerActions>(
+            state_, settings_, monitor_,
+            ActionOutlets{.save_settings =
+                              [this](const SettingsStore&) {
+                                  ++saves_;
+                                  return true;
+                              },
+                          .show_enabled = std::move(on_enabled_changed),
+                          .autostart_enabled = {},
+                          .set_autostart = {}});
+        server_ = DashboardServer::open({.actions = actions_.get(),
                                          .read_page =
                                              [] {
                                                  return Page{Page::Found::yes, PAGE};
-                                             },
-                                         .save_config = [this] { ++saves_; },
-                                         .on_enabled_changed = std::move(on_enabled_changed),
-                                         .autostart_enabled = {},
-                                         .set_autostart = {}},
+                                             }},
                                         0, clock_, limits);
         ASSERT_TRUE(server_);
         host_ = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
@@ -112,9 +118,16 @@ class Server : public ::testing::Test {
                "\r\n\r\n" + body;
     }
 
+    std::string config_json() {
+        return write_json_line(get_config_payload(state_, *settings_.in_force()));
+    }
+
     std::atomic<int> saves_{0};
     State state_;
+    SettingsStore settings_;
     testing::FakeClock clock_;
+    Monitor monitor_{clock_, Monitor::Keeping::nothing};
+    std::unique_ptr<PlayerActions> actions_;
     std::unique_ptr<DashboardServer> server_;
     std::thread thread_;
     std::string host_;
@@ -123,8 +136,7 @@ class Server : public ::testing::Test {
 
 TEST_F(Server, JsonPageAndNotFoundRepliesHaveTheirExactBytes) {
     start();
-    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
-              json_reply(write_json_line(get_config_payload(state_))));
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"), json_reply(config_json()));
     EXPECT_EQ(exchange("GET /?config=1 HTTP/1.0\r\n" + host_ + "\r\n"),
               "HTTP/1.0 200 OK\r\nServer: ffb_tray\r\n" + DATE +
                   "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
@@ -139,8 +151,8 @@ TEST_F(Server, APostBodyIsReadByItsLengthAndChangesState) {
     const std::string reply = exchange("POST /set_slider HTTP/1.1\r\n" + host_ +
                                        "CONTENT-LENGTH: " + std::to_string(body.size()) +
                                        "\r\nContent-Type: text/plain\r\n\r\n" + body);
-    EXPECT_EQ(state_.ev_frenagem.load(), 77);
-    EXPECT_EQ(reply, json_reply(write_json_line(get_config_payload(state_))));
+    EXPECT_EQ(settings_.in_force()->ev_frenagem, 77);
+    EXPECT_EQ(reply, json_reply(config_json()));
     EXPECT_EQ(saves_, 1);
 }
 
@@ -151,8 +163,7 @@ TEST_F(Server, AFaultWhileAnsweringIsThatRequestsErrorAndServingGoesOn) {
     EXPECT_TRUE(exchange("POST /toggle HTTP/1.1\r\n" + host_ +
                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body)
                     .starts_with("HTTP/1.0 500 Internal Server Error\r\n"));
-    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
-              json_reply(write_json_line(get_config_payload(state_))));
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"), json_reply(config_json()));
 }
 
 TEST_F(Server, RefusalsComeWithTheirStatus) {
@@ -195,7 +206,7 @@ TEST_F(Server, RefusalsComeWithTheirStatus) {
         EXPECT_EQ(reply.substr(0, c.status_line.size()), c.status_line);
         EXPECT_NE(reply.find(DATE), std::string::npos);
     }
-    EXPECT_TRUE(state_.use_speed.on());
+    EXPECT_TRUE(settings_.in_force()->use_speed.on());
 }
 
 // The body is not read, but drained after the reply so that the client, still sending it,
@@ -227,8 +238,7 @@ TEST_F(Server, ConnectionsWithoutARequestGiveWayOldestFirst) {
         slow.push_back(connect());
         asio::write(slow.back(), asio::buffer(std::string("GET /state HTTP/1.1\r\nX-Slow: ")));
     }
-    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
-              json_reply(write_json_line(get_config_payload(state_))));
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"), json_reply(config_json()));
     EXPECT_TRUE(closed_by_server(slow.front()));
 }
 
@@ -248,7 +258,7 @@ TEST_F(Server, UnderPressureARequestHasTheShortTime) {
 TEST_F(Server, AConnectionKeptOnRequestCarriesTheNextRequests) {
     start({300ms, 256, 300ms});
     const std::string keep = "Connection: keep-alive\r\n";
-    const std::string config = write_json_line(get_config_payload(state_));
+    const std::string config = config_json();
     std::string kept_reply = json_reply(config);
     kept_reply.insert(kept_reply.find("\r\n\r\n") + 2, keep);
     tcp::socket socket = connect();
@@ -262,7 +272,7 @@ TEST_F(Server, AConnectionKeptOnRequestCarriesTheNextRequests) {
                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
     EXPECT_EQ(read_one_reply(socket), kept_reply);
     EXPECT_NE(read_one_reply(socket).find("\"ev_marcha\": 9"), std::string::npos);
-    EXPECT_EQ(state_.ev_marcha.load(), 9);
+    EXPECT_EQ(settings_.in_force()->ev_marcha, 9);
     // Then the wait for a request that does not come ends like any other.
     EXPECT_TRUE(closed_by_server(socket));
 }
@@ -301,16 +311,18 @@ TEST_F(Server, AnIdleKeptConnectionGivesWayUnderPressure) {
                                               "Connection: keep-alive\r\n\r\n"));
         EXPECT_TRUE(read_one_reply(kept.back()).starts_with("HTTP/1.0 200 OK\r\n"));
     }
-    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"),
-              json_reply(write_json_line(get_config_payload(state_))));
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"), json_reply(config_json()));
     EXPECT_TRUE(closed_by_server(kept.front()));
 }
 
 TEST(DashboardServerOpen, GivesNothingWhenThePortIsTaken) {
     State state;
+    SettingsStore settings;
     testing::FakeClock clock;
+    Monitor monitor(clock, Monitor::Keeping::nothing);
+    PlayerActions actions(state, settings, monitor, {});
     DashboardSite site;
-    site.state = &state;
+    site.actions = &actions;
     const auto first = DashboardServer::open(site, 0, clock);
     ASSERT_TRUE(first);
     EXPECT_FALSE(DashboardServer::open(site, first->port(), clock));

@@ -25,12 +25,13 @@ std::vector<double> amplitudes(const EventDetector& detector) {
 
 TEST(Jolts, EngineStartKicksInItsOwnTickAndFadesOutIn350Ms) {
     State state;
+    Settings settings;
     FakeClock clock(0.0);
     state.engine_started.store(false);
     EventDetector detector(state, clock);
 
     state.engine_started.store(true);
-    EXPECT_NEAR(detector.tick(), 0.055, 1e-15);
+    EXPECT_NEAR(detector.tick(settings), 0.055, 1e-15);
     ASSERT_EQ(detector.active_jolts().size(), 1u);
     const Jolt& jolt = detector.active_jolts()[0];
     EXPECT_EQ(jolt.start, 0.0);
@@ -38,34 +39,36 @@ TEST(Jolts, EngineStartKicksInItsOwnTickAndFadesOutIn350Ms) {
     EXPECT_EQ(jolt.duration, 0.35);
 
     clock.time = 0.175;  // half way: half the amplitude, cosine of 2.8 turns
-    EXPECT_NEAR(detector.tick(), 0.055 * 0.5 * std::cos(2 * std::numbers::pi * 0.8), 1e-12);
+    EXPECT_NEAR(detector.tick(settings), 0.055 * 0.5 * std::cos(2 * std::numbers::pi * 0.8), 1e-12);
     clock.time = 0.35;
-    EXPECT_EQ(detector.tick(), 0.0);
+    EXPECT_EQ(detector.tick(settings), 0.0);
     EXPECT_TRUE(detector.active_jolts().empty());
 }
 
 TEST(Jolts, IntensityIsFixedWhenQueuedAndZeroQueuesNothing) {
     State state;
+    Settings settings;
     FakeClock clock(0.0);
     EventDetector detector(state, clock);
     detector.add_jolt(JOLT_GEAR_SHIFT, 0);
     detector.add_jolt(JOLT_GEAR_SHIFT, -5);
     EXPECT_TRUE(detector.active_jolts().empty());
 
-    state.ev_engate.store(0);
+    settings.ev_engate = 0;
     state.implement_count.store(1);
-    EXPECT_EQ(detector.tick(), 0.0);
+    EXPECT_EQ(detector.tick(settings), 0.0);
     EXPECT_TRUE(detector.active_jolts().empty());
 
-    state.ev_marcha.store(50);
+    settings.ev_marcha = 50;
     state.gear.store(2);
-    EXPECT_NEAR(detector.tick(), 0.11, 1e-15);
-    state.ev_marcha.store(100);
-    EXPECT_NEAR(detector.tick(), 0.11, 1e-15);  // same instant, same jolt
+    EXPECT_NEAR(detector.tick(settings), 0.11, 1e-15);
+    settings.ev_marcha = 100;
+    EXPECT_NEAR(detector.tick(settings), 0.11, 1e-15);  // same instant, same jolt
 }
 
 TEST(Jolts, AClockSetBackNeverGrowsAJoltAndItStillEnds) {
     State state;
+    Settings settings;
     FakeClock clock(100.0);
     EventDetector detector(state, clock);
     detector.add_jolt(JOLT_ENGINE_ON, 100);
@@ -79,6 +82,7 @@ TEST(Jolts, AClockSetBackNeverGrowsAJoltAndItStillEnds) {
 
 TEST(Jolts, OverlappingJoltsAddAndFinishedOnesAreDroppedInOrder) {
     State state;
+    Settings settings;
     FakeClock clock(0.0);
     EventDetector detector(state, clock);
     detector.add_jolt(JOLT_GEAR_SHIFT, 100);  // 0.12 s
@@ -101,16 +105,20 @@ class Detector : public ::testing::Test {
         state.gear.store(3);
         state.rpm.store(1500.0);
         state.implement_count.store(2);
-        state.ev_aceleracao.store(40);
-        state.ev_desaceleracao.store(20);
-        state.ev_frenagem.store(60);
-        state.ev_freio_motor.store(80);
         return state;
+    }
+    static Settings intensities() {
+        Settings settings;
+        settings.ev_aceleracao = 40;
+        settings.ev_desaceleracao = 20;
+        settings.ev_frenagem = 60;
+        settings.ev_freio_motor = 80;
+        return settings;
     }
 
     double tick_after(double dt) {
         clock.time += dt;
-        return detector.tick();
+        return detector.tick(settings);
     }
 
     // A tick at speed 10 on a whole second, then one 1/8 s later at `speed`, when the 6 Hz
@@ -118,13 +126,14 @@ class Detector : public ::testing::Test {
     double brake_to(double speed) {
         state.speed.store(10.0);
         clock.time = std::floor(clock.time) + 1.0;
-        detector.tick();
+        detector.tick(settings);
         detector.compute_jolt_force(clock.time + 1.0);
         state.speed.store(speed);
         return tick_after(0.125);
     }
 
     State state;
+    Settings settings = intensities();
     FakeClock clock{100.0};
     EventDetector detector{driving(state), clock};
 };
@@ -169,7 +178,7 @@ TEST_F(Detector, EngineBrakeNeedsAGearRevsAndNoHandbrake) {
                           Case{-1, 1500.0, false, true}, Case{3, 400.0, false, false},
                           Case{3, 1500.0, true, false}}) {
         SCOPED_TRACE(::testing::Message() << c.gear << " " << c.rpm << " " << c.handbrake);
-        state.ev_marcha.store(0);
+        settings.ev_marcha = 0;
         state.gear.store(c.gear);
         state.rpm.store(c.rpm);
         state.handbrake.store(c.handbrake);
@@ -236,6 +245,7 @@ TEST_F(Detector, ABodyThatChangesEverythingAtOnceQueuesEveryJolt) {
 
 TEST(DetectorEpoch, AGroupWriteBecomesTheReferencesAndLiveJoltsFadeOnThrough) {
     State state;
+    Settings settings;
     FakeClock clock(0.0);
     // Made while a first body was half written.
     state.connection_epoch.begin_write();
@@ -249,7 +259,7 @@ TEST(DetectorEpoch, AGroupWriteBecomesTheReferencesAndLiveJoltsFadeOnThrough) {
 
     clock.time = 0.008;
     const double jolt_alone = 0.55 * (1 - 0.008 / 0.35) * std::cos(2 * std::numbers::pi * 0.128);
-    EXPECT_NEAR(detector.tick(), jolt_alone, 1e-12);  // no event, no bias
+    EXPECT_NEAR(detector.tick(settings), jolt_alone, 1e-12);  // no event, no bias
     EXPECT_EQ(amplitudes(detector), std::vector<double>{0.55});
     EXPECT_EQ(detector.prev_speed, 20.0);
     EXPECT_EQ(detector.prev_implement_count, 2);
@@ -260,7 +270,7 @@ TEST(DetectorEpoch, AGroupWriteBecomesTheReferencesAndLiveJoltsFadeOnThrough) {
     clock.time = 0.016;
     state.speed.store(20.1);
     state.gear.store(4);
-    EXPECT_NEAR(detector.tick(), 0.25 * 0.05 + scaled(JOLT_GEAR_SHIFT, 5), 1e-12);
+    EXPECT_NEAR(detector.tick(settings), 0.25 * 0.05 + scaled(JOLT_GEAR_SHIFT, 5), 1e-12);
 }
 
 }  // namespace

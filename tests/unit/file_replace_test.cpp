@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "state/file_replace.hpp"
+#include "host/file_replace.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace ffb {

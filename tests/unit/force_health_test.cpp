@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "state/force_health.hpp"
+#include "monitor/force_health.hpp"
 
 namespace ffb {
 namespace {

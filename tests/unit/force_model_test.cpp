@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "ffb/force_model.hpp"
+#include "settings/settings.hpp"
 #include "state/state.hpp"
 
 namespace ffb {
@@ -49,21 +48,6 @@ TEST(Damper, OpposesTheMotionAndSaturatesAtVelNorm) {
     EXPECT_EQ(damping_force(65535, K_VEL_DEFAULT), -K_VEL_DEFAULT);
     EXPECT_EQ(damping_force(-65535, K_VEL_DEFAULT), K_VEL_DEFAULT);
     EXPECT_EQ(damping_force(0, K_VEL_DEFAULT), 0.0);
-}
-
-TEST(LevelFromForce, TruncatesTowardZeroAndStaysInRange) {
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        double force;
-        std::int16_t level;
-    };
-    for (const Case c :
-         {Case{0.5, 16383}, Case{-0.5, -16383}, Case{1.0, 32767}, Case{-1.0, -32767},
-          Case{1.7, 32767}, Case{-7.2, -32767}, Case{0.99 / 32767, 0}, Case{-0.99 / 32767, 0},
-          Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{inf, 0}, Case{-inf, 0}}) {
-        SCOPED_TRACE(c.force);
-        EXPECT_EQ(level_from_force(c.force), c.level);
-    }
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "ffb/force_loop.hpp"
-#include "state/force_health.hpp"
-#include "state/force_record.hpp"
+#include "ffb/wheel_lifecycle.hpp"
+#include "monitor/force_health.hpp"
+#include "monitor/force_record.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_wheel.hpp"
 
@@ -154,18 +154,17 @@ TEST(ForceRecord, ClipMeasure) {
     };
     State state;
     state.game_connected.store(true);
-    testing::FakeWheel wheel;
+    const SettingsStore settings;
     testing::FakeClock clock;
     Monitor monitor(clock);
-    FfbWorker worker{state, wheel, clock};
-    worker.monitor = &monitor;
+    const FfbContext context{state, settings, monitor, clock};
     for (const Case& c : cases) {
         clock.time += 0.008;
-        record_tick(worker, 500, 0, c.enabled, {.spring = c.enabled ? c.sum : 0.0, .event = 0.0},
+        record_tick(context, 500, 0, c.enabled, {.spring = c.enabled ? c.sum : 0.0, .event = 0.0},
                     0);
     }
     std::vector<TickSample> out;
-    monitor.forces.read(0, ALL, out);
+    monitor.forces().read(0, ALL, out);
     ASSERT_EQ(out.size(), std::size(cases));
     for (std::size_t i = 0; i < out.size(); ++i) {
         SCOPED_TRACE(i);
@@ -204,26 +203,25 @@ TEST(ForceRecord, SessionCountsStartOverWhenTheGameConnectsAgain) {
 
 TEST(TickRecord, HoldsEveryTickAsTheWheelGotIt) {
     State state;
+    SettingsStore settings;
     testing::FakeWheel wheel;
     testing::FakeClock clock;
     Monitor monitor(clock);
-    FfbWorker worker{state, wheel, clock};
-    worker.monitor = &monitor;
+    FfbWorker worker{{state, settings, monitor, clock}, wheel};
     state.engine_started.store(false);  // three times the weight: full lock goes past full scale
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(worker, out));
     wheel.updates.clear();
     const int positions[] = {32767, 32767, -20000, 32767, 32767};
     wheel.positions.assign(std::begin(positions), std::end(positions));
-    state.peso_pct.store(100);
-    recompute_coefficients(state);
+    settings.change([](SettingValues& values) { values.peso_pct = 100; });
     for (int i = 0; i < 5; ++i) {
         state.enabled.store(i != 3);  // off for one tick, then on again
-        ffb_tick(worker);
+        ffb_tick(worker.context, *worker.life.device, *worker.tick);
         clock.sleep(0.008);
     }
     std::vector<TickSample> samples;
-    monitor.forces.read(0, ALL, samples);
+    monitor.forces().read(0, ALL, samples);
     ASSERT_EQ(samples.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "state/journal.hpp"
+#include "monitor/journal.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/temp_folder.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "state/json_writer.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dashboard/payloads.hpp"
-#include "state/settings.hpp"
+#include "settings/settings.hpp"
 #include "state/state.hpp"
 #include "telemetry/telemetry_loop.hpp"
 #include "telemetry/telemetry_message.hpp"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "state/percentage.hpp"
+#include "settings/percentage.hpp"
 
 namespace ffb {
 namespace {

@@ -15,8 +15,9 @@
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/page_file.hpp"
-#include "state/file_replace.hpp"
-#include "state/settings.hpp"
+#include "host/file_replace.hpp"
+#include "settings/settings_file.hpp"
+#include "tests/support/fake_clock.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace ffb {
@@ -68,18 +69,17 @@ TEST_F(PlantedFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
         plant(kind, config_);
         plant(kind, page);
 
-        State state;
-        state.peso_pct.store(40);
-        EXPECT_TRUE(returns([&state, this] { load_config(state, config_); }));
-        EXPECT_EQ(state.peso_pct.load(), 40);
+        SettingsDocument document;
+        EXPECT_TRUE(returns([&document, this] { document = load_config(config_); }));
+        EXPECT_EQ(document, SettingsDocument{});
 
-        const DashboardHandler handler({.state = &state,
-                                        .read_page = [&page] { return read_page_file(page); },
-                                        .save_config = [] {},
-                                        .on_enabled_changed = [](bool) {},
-                                        .autostart_enabled = {},
-                                        .set_autostart = {}},
-                                       8787);
+        State state;
+        SettingsStore settings(document);
+        testing::FakeClock clock;
+        Monitor monitor(clock, Monitor::Keeping::nothing);
+        PlayerActions actions(state, settings, monitor, {});
+        const DashboardHandler handler(
+            {.actions = &actions, .read_page = [&page] { return read_page_file(page); }}, 8787);
         Request get;
         get.method = "GET";
         get.target = "/";
@@ -97,9 +97,7 @@ TEST_F(PlantedFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
 TEST_F(PlantedFiles, ALinkToARegularFileIsReadThrough) {
     std::ofstream(folder_ / "kept.json", std::ios::binary) << R"({"peso_pct": 40})";
     fs::create_symlink("kept.json", config_);
-    State state;
-    load_config(state, config_);
-    EXPECT_EQ(state.peso_pct.load(), 40);
+    EXPECT_EQ(load_config(config_).general.peso_pct, 40);
 }
 
 // A link at the save's temporary name made it write through to the link's target; a FIFO
@@ -117,10 +115,11 @@ TEST_F(PlantedFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
             else
                 fs::create_symlink(victim, name);
         }
-        State state;
-        store_slider(state, SLIDER_KEYS[0], fifo ? 60 : 61);
-        const std::string text = config_file_text(config_snapshot(state), TEXT_LINE_END);
-        EXPECT_TRUE(returns([&] { save_config(state, config_); }));
+        SettingsStore settings;
+        settings.change([fifo](SettingValues& values) { values.peso_pct = fifo ? 60 : 61; });
+        const std::string text =
+            config_file_text(config_snapshot(settings.document()), TEXT_LINE_END);
+        EXPECT_TRUE(returns([&] { save_config(settings, config_); }));
         EXPECT_EQ(read_file(config_), text);
         bool replaced = false;
         EXPECT_TRUE(returns([&] {
@@ -145,7 +144,7 @@ TEST_F(PlantedFiles, ASaveKeepsThePermissionsOfTheFileItReplaces) {
     for (const mode_t mode : {0600, 0640, 0664}) {
         std::ofstream(config_, std::ios::binary) << "{}";
         ASSERT_EQ(::chmod(config_.c_str(), mode), 0);
-        save_config(State(), config_);
+        save_config(SettingsStore(), config_);
         struct stat info {};
         ASSERT_EQ(::stat(config_.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;

@@ -6,54 +6,19 @@
 #include <vector>
 
 #include "dashboard/dashboard_handler.hpp"
-#include "state/json_writer.hpp"
-#include "state/profiles.hpp"
-#include "state/settings.hpp"
+#include "settings/settings_file.hpp"
+#include "tests/support/dashboard_fixture.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {
 
-class ProfileRoutes : public ::testing::Test {
+class ProfileRoutes : public testing::DashboardFixture {
   protected:
-    DashboardHandler handler() {
-        const auto page = [] { return Page{Page::Found::yes, "page"}; };
-        return DashboardHandler(
-            {.state = &state_,
-             .read_page = page,
-             .save_config = [this] { saves_.push_back(config_snapshot(state_)); },
-             .on_enabled_changed = [](bool) {},
-             .autostart_enabled = {},
-             .set_autostart = {}},
-            8787);
-    }
-    Reply get(const std::string& target) {
-        Request request;
-        request.method = "GET";
-        request.target = target;
-        request.host = "127.0.0.1:8787";
-        return handler().handle(request);
-    }
+    Reply get(const std::string& target) { return handle(DashboardFixture::get(target)); }
     Reply post(const std::string& target, const std::string& body) {
-        Request request;
-        request.method = "POST";
-        request.target = target;
-        request.host = "127.0.0.1:8787";
-        request.origin = "http://127.0.0.1:8787";
-        request.content_length = body.size();
-        request.body = body;
-        return handler().handle(request);
+        return handle(page_post(target, body));
     }
-    static Json json(const Reply& reply) {
-        EXPECT_EQ(reply.content_type, "application/json");
-        return Json::parse(reply.body);
-    }
-    void drive(const std::string& vehicle) {
-        state_.vehicle_name.store(vehicle);
-        follow_vehicle(state_);
-    }
-
-    State state_;
-    std::vector<Json> saves_;
 };
 
 TEST_F(ProfileRoutes, GetProfilesWithoutAnyProfile) {
@@ -77,7 +42,7 @@ TEST_F(ProfileRoutes, SaveMakesTheProfileOfTheVehicleDrivenAndChangesThenLandInI
     EXPECT_EQ(payload["error"], "");
     ASSERT_EQ(payload["profiles"].size(), 1u);
     EXPECT_EQ(payload["profiles"][0]["name"], "Fendt 942");
-    EXPECT_EQ(payload["profiles"][0]["values"], settings_members(state_));
+    EXPECT_EQ(payload["profiles"][0]["values"], setting_values_json(in_force()));
     ASSERT_EQ(saves_.size(), 2u);
     EXPECT_EQ(saves_.back()["profiles"]["Fendt 942"]["peso_pct"], 40);
 
@@ -124,7 +89,7 @@ TEST_F(ProfileRoutes, RefusalsAnswer400WithTheReasonAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state_.vehicle_name.store(std::string(c.name) == "no vehicle" ? "" : "Fendt 942");
+        drive(std::string(c.name) == "no vehicle" ? "" : "Fendt 942");
         const Reply reply = post(c.path, c.body);
         EXPECT_EQ(reply.status, 400u);
         const Json payload = json(reply);
@@ -138,7 +103,7 @@ TEST_F(ProfileRoutes, TheFiveHundredAndFirstAndTooLongANameAreRefused) {
     Json profiles = Json::object();
     for (std::size_t i = 0; i < MAX_PROFILES; ++i)
         profiles["Trator " + std::to_string(i)] = Json::object();
-    apply_config(state_, Json::object({{"profiles", profiles}}));
+    start_with(Json::object({{"profiles", profiles}}).dump());
     drive("Valtra T254");
     Reply reply = post("/profiles/save", "{}");
     EXPECT_EQ(reply.status, 400u);
@@ -159,8 +124,7 @@ TEST_F(ProfileRoutes, TheFiveHundredAndFirstAndTooLongANameAreRefused) {
 }
 
 TEST_F(ProfileRoutes, DeleteTheProfileInForceGoesBackToTheGeneralValues) {
-    apply_config(state_,
-                 Json::parse(R"({"peso_pct": 30, "profiles": {"Fendt 942": {"peso_pct": 80}}})"));
+    start_with(R"({"peso_pct": 30, "profiles": {"Fendt 942": {"peso_pct": 80}}})");
     drive("Fendt 942");
     EXPECT_EQ(json(get("/config"))["peso_pct"], 80);
     const Reply reply = post("/profiles/delete", R"({"name": "Fendt 942"})");
@@ -174,7 +138,7 @@ TEST_F(ProfileRoutes, DeleteTheProfileInForceGoesBackToTheGeneralValues) {
 }
 
 TEST_F(ProfileRoutes, TheSameHostAndOriginRulesAndOnlyTheExactPaths) {
-    state_.vehicle_name.store("Fendt 942");
+    drive("Fendt 942");
     Request foreign;
     foreign.method = "POST";
     foreign.target = "/profiles/save";
@@ -191,8 +155,8 @@ TEST_F(ProfileRoutes, TheSameHostAndOriginRulesAndOnlyTheExactPaths) {
     EXPECT_EQ(handler().handle(rebinding).status, 403u);
     EXPECT_TRUE(saves_.empty());
 
-    EXPECT_EQ(get("/profiles?x=1").body, "page");
-    EXPECT_EQ(get("/profiles/").body, "page");
+    EXPECT_EQ(get("/profiles?x=1").body, page_.bytes);
+    EXPECT_EQ(get("/profiles/").body, page_.bytes);
     EXPECT_EQ(post("/profiles/save?x=1", "{}").status, 404u);
     EXPECT_EQ(post("/profiles", "{}").status, 404u);
     EXPECT_TRUE(saves_.empty());

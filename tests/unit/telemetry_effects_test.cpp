@@ -17,9 +17,9 @@ using testing::FakeClock;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double pi = std::numbers::pi;
 
-void all_switches(State& state, bool on) {
+void all_switches(Settings& settings, bool on) {
     for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
-        (state.*key.cell).store(on);
+        settings.*key.member = on;
 }
 
 TEST(TippingRisk, FollowsTheMassRatioAndPitchThresholds) {
@@ -44,13 +44,14 @@ TEST(TippingRisk, FollowsTheMassRatioAndPitchThresholds) {
         SCOPED_TRACE(::testing::Message() << c.mass << " " << c.total_mass << " " << c.pitch << " "
                                           << c.use_pitch_weight.dump());
         State state;
+        Settings settings;
         state.mass.store(c.mass);
         state.total_mass.store(c.total_mass);
         state.pitch.store(c.pitch);
-        state.use_pitch_weight.store(c.use_pitch_weight);
+        settings.use_pitch_weight = SwitchValue(Json(c.use_pitch_weight));
         const double ratio = mass_ratio(state);
         EXPECT_NEAR(ratio, c.ratio, 1e-12);
-        EXPECT_EQ(is_tip_risk(state, ratio), c.risk);
+        EXPECT_EQ(is_tip_risk(state, settings, ratio), c.risk);
     }
 }
 
@@ -85,15 +86,17 @@ TEST(MagnitudeFactors, ScaleTheSpringInTheirOrder) {
          }) {
         SCOPED_TRACE(c.name);
         State state;
-        state.use_speed.store(c.use_speed);
-        state.use_engine_off.store(c.use_engine_off);
-        state.use_field_texture.store(c.use_field_texture);
-        state.use_pitch_weight.store(c.use_pitch_weight);
+        Settings settings;
+        settings.use_speed = SwitchValue(Json(c.use_speed));
+        settings.use_engine_off = SwitchValue(Json(c.use_engine_off));
+        settings.use_field_texture = SwitchValue(Json(c.use_field_texture));
+        settings.use_pitch_weight = SwitchValue(Json(c.use_pitch_weight));
         state.speed.store(c.speed);
         state.engine_started.store(c.engine_started);
         state.is_on_field.store(c.is_on_field);
         state.pitch.store(c.pitch);
-        EXPECT_NEAR(apply_magnitude_factors(state, 0.2, c.tip_risk), 0.2 * c.factor, 1e-12);
+        EXPECT_NEAR(apply_magnitude_factors(state, settings, 0.2, c.tip_risk), 0.2 * c.factor,
+                    1e-12);
     }
 }
 
@@ -114,9 +117,10 @@ TEST(Vibrations, RpmFrequencyAndAmplitudeFollowTheRpm) {
          }) {
         SCOPED_TRACE(::testing::Message() << c.rpm << " at " << c.time);
         State state;
+        Settings settings;
         FakeClock clock(c.time);
         state.rpm.store(c.rpm);
-        EXPECT_NEAR(rpm_vibration(state, clock), c.force, 1e-15);
+        EXPECT_NEAR(rpm_vibration(state, settings, clock), c.force, 1e-15);
     }
 }
 
@@ -137,11 +141,12 @@ TEST(Vibrations, IdleFadesWithSpeedWhateverTheEngine) {
          }) {
         SCOPED_TRACE(::testing::Message() << c.rpm << " " << c.speed << " " << c.engine_started);
         State state;
+        Settings settings;
         FakeClock clock(1.0 / 56);  // 14 Hz at its peak
         state.rpm.store(c.rpm);
         state.speed.store(c.speed);
         state.engine_started.store(c.engine_started);
-        EXPECT_NEAR(idle_vibration(state, clock), c.force, 1e-15);
+        EXPECT_NEAR(idle_vibration(state, settings, clock), c.force, 1e-15);
     }
 }
 
@@ -154,35 +159,37 @@ TEST(Vibrations, TipAndFieldFollowTheirGates) {
 
     clock.time = 0.125;
     State state;
+    Settings settings;
     state.is_on_field.store(true);
     state.speed.store(1.0);
-    EXPECT_EQ(field_vibration(state, clock), 0.0);  // strictly above 1.0
+    EXPECT_EQ(field_vibration(state, settings, clock), 0.0);  // strictly above 1.0
     state.speed.store(1.01);
-    EXPECT_NEAR(field_vibration(state, clock), 0.02 * std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(field_vibration(state, settings, clock), 0.02 * std::sqrt(0.5), 1e-15);
     state.is_on_field.store(false);
-    EXPECT_EQ(field_vibration(state, clock), 0.0);
+    EXPECT_EQ(field_vibration(state, settings, clock), 0.0);
     state.is_on_field.store(true);
-    state.use_field_texture.store(Json::array());  // an empty list is off
-    EXPECT_EQ(field_vibration(state, clock), 0.0);
+    settings.use_field_texture = SwitchValue(Json(Json::array()));  // an empty list is off
+    EXPECT_EQ(field_vibration(state, settings, clock), 0.0);
 }
 
 TEST(Vibrations, EachSwitchClosesItsOwnGate) {
     State state;
+    Settings settings;
     FakeClock clock(0.125);
     state.rpm.store(1200.0);
     state.wheel_slip.store(1.0);
     state.stuck_since.store(-1.0);
     state.is_on_field.store(true);
     state.speed.store(5.0);
-    EXPECT_NE(rpm_vibration(state, clock), 0.0);
-    EXPECT_NE(idle_vibration(state, clock), 0.0);
-    EXPECT_NE(stuck_vibration(state, clock), 0.0);
-    EXPECT_NE(field_vibration(state, clock), 0.0);
-    all_switches(state, false);
-    EXPECT_EQ(rpm_vibration(state, clock), 0.0);
-    EXPECT_EQ(idle_vibration(state, clock), 0.0);
-    EXPECT_EQ(stuck_vibration(state, clock), 0.0);
-    EXPECT_EQ(field_vibration(state, clock), 0.0);
+    EXPECT_NE(rpm_vibration(state, settings, clock), 0.0);
+    EXPECT_NE(idle_vibration(state, settings, clock), 0.0);
+    EXPECT_NE(stuck_vibration(state, settings, clock), 0.0);
+    EXPECT_NE(field_vibration(state, settings, clock), 0.0);
+    all_switches(settings, false);
+    EXPECT_EQ(rpm_vibration(state, settings, clock), 0.0);
+    EXPECT_EQ(idle_vibration(state, settings, clock), 0.0);
+    EXPECT_EQ(stuck_vibration(state, settings, clock), 0.0);
+    EXPECT_EQ(field_vibration(state, settings, clock), 0.0);
 }
 
 // At today's epoch times the phase still lands where it should: these times and frequencies
@@ -208,6 +215,7 @@ TEST(StuckTimer, ConfirmsUnbrokenSlippingAfterEightTenths) {
         bool vibrates;
     };
     State state;
+    Settings settings;
     FakeClock clock(0.0);
     int index = 0;
     for (const Step& s : {
@@ -223,7 +231,7 @@ TEST(StuckTimer, ConfirmsUnbrokenSlippingAfterEightTenths) {
         SCOPED_TRACE(index++);
         clock.time = s.time;
         state.wheel_slip.store(s.wheel_slip);
-        const double force = stuck_vibration(state, clock);
+        const double force = stuck_vibration(state, settings, clock);
         EXPECT_EQ(state.stuck_since.load(), s.since);
         if (s.vibrates)
             EXPECT_NEAR(force, std::sin(s.time * 9.0 * 2 * pi) * 0.05, 1e-12);
@@ -234,23 +242,24 @@ TEST(StuckTimer, ConfirmsUnbrokenSlippingAfterEightTenths) {
 
 TEST(StuckTimer, SwitchedOffLeavesTheTimerAlone) {
     State state;
+    Settings settings;
     FakeClock clock(10.0);
     state.wheel_slip.store(0.6);
-    stuck_vibration(state, clock);
+    stuck_vibration(state, settings, clock);
     ASSERT_EQ(state.stuck_since.load(), 10.0);
 
-    state.use_stuck_vib.store(false);
+    settings.use_stuck_vib = SwitchValue(Json(false));
     clock.time = 11.0;
-    EXPECT_EQ(stuck_vibration(state, clock), 0.0);
+    EXPECT_EQ(stuck_vibration(state, settings, clock), 0.0);
     state.wheel_slip.store(0.0);
-    EXPECT_EQ(stuck_vibration(state, clock), 0.0);
+    EXPECT_EQ(stuck_vibration(state, settings, clock), 0.0);
     EXPECT_EQ(state.stuck_since.load(), 10.0);
 
     // On again while slipping: the stored time is long enough ago.
-    state.use_stuck_vib.store(true);
+    settings.use_stuck_vib = SwitchValue(Json(true));
     state.wheel_slip.store(0.6);
     clock.time = 11.125;
-    EXPECT_NEAR(stuck_vibration(state, clock), std::sin(0.125 * 2 * pi) * 0.05, 1e-12);
+    EXPECT_NEAR(stuck_vibration(state, settings, clock), std::sin(0.125 * 2 * pi) * 0.05, 1e-12);
     EXPECT_EQ(state.stuck_since.load(), 10.0);
 }
 

@@ -36,6 +36,16 @@ void fill_telemetry(State& state) {
     state.game_connected.store(true);
 }
 
+// One attempt of the telemetry worker, with the settings at their start values.
+void attempt(State& state, TelemetryEndpoint& endpoint, FakeClock& clock, Monitor& monitor) {
+    SettingsStore settings;
+    telemetry_attempt({state, settings, monitor}, endpoint, clock);
+}
+void attempt(State& state, TelemetryEndpoint& endpoint, FakeClock& clock) {
+    Monitor monitor(clock, Monitor::Keeping::nothing);
+    attempt(state, endpoint, clock, monitor);
+}
+
 void expect_reset(State& state) {
     EXPECT_EQ(state.speed.load(), 0.0);
     EXPECT_EQ(state.rpm.load(), 0.0);
@@ -61,13 +71,9 @@ void expect_reset(State& state) {
 TEST(ResetTelemetry, ResetsTheSeventeenKeysTheStuckTimerAndTheConnectionButKeepsRpmMax) {
     State state;
     fill_telemetry(state);
-    state.use_speed.store(false);
-    state.peso_pct.store(40);
     reset_telemetry(state);
     expect_reset(state);
     EXPECT_EQ(state.rpm_max.load(), 3000.0);
-    EXPECT_FALSE(state.use_speed.on());
-    EXPECT_EQ(state.peso_pct.load(), 40);
 }
 
 TEST(TelemetryAttempt, EachFailureResetsClosesAndPausesOneSecond) {
@@ -87,7 +93,7 @@ TEST(TelemetryAttempt, EachFailureResetsClosesAndPausesOneSecond) {
         endpoint.creates = c.creates;
         endpoint.client_connects = c.client_connects;
         FakeClock clock;
-        telemetry_attempt(state, endpoint, clock);
+        attempt(state, endpoint, clock);
         EXPECT_EQ(endpoint.calls, c.calls);
         expect_reset(state);
         EXPECT_EQ(clock.sleeps, std::vector<double>{1.0});
@@ -109,7 +115,7 @@ TEST(TelemetryAttempt, AppliesEachMessageOnceTheNextMarkerArrives) {
     endpoint.before_read = [&] {
         seen.emplace_back(state.game_connected.load(), state.speed.load(), state.rpm_max.load());
     };
-    telemetry_attempt(state, endpoint, clock);
+    attempt(state, endpoint, clock);
     const std::vector<std::tuple<bool, double, double>> expected{
         {true, 0, 2400}, {true, 0, 2400}, {true, 0, 2400},
         {true, 0, 2400}, {true, 0, 2400},  // "BO" alone is no marker yet
@@ -132,11 +138,11 @@ TEST(TelemetryAttempt, CountsBodiesAndTellsTheJournal) {
     // A message that never ends: dropped once it passes the bound.
     for (std::size_t sent = 0; sent <= TELEMETRY_BUFFER_LIMIT; sent += TELEMETRY_READ_SIZE)
         endpoint.reads.push_back(std::string(TELEMETRY_READ_SIZE, 'x'));
-    telemetry_attempt(state, endpoint, clock, &monitor);
+    attempt(state, endpoint, clock, monitor);
 
-    EXPECT_EQ(monitor.telemetry_bodies.load(), 2u);
+    EXPECT_EQ(monitor.telemetry_bodies(), 2u);
     std::vector<std::string> texts;
-    for (const JournalEvent& event : monitor.journal.events())
+    for (const JournalEvent& event : monitor.journal().events())
         texts.push_back(event.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Jogo conectado", "Veiculo: Fendt 942",
                                                "Mensagem de telemetria descartada: passou de 1 MiB",
@@ -145,8 +151,8 @@ TEST(TelemetryAttempt, CountsBodiesAndTellsTheJournal) {
     // No connection, nothing to tell.
     FakeTelemetryEndpoint refused;
     refused.client_connects = false;
-    telemetry_attempt(state, refused, clock, &monitor);
-    EXPECT_EQ(monitor.journal.events().size(), 4u);
+    attempt(state, refused, clock, monitor);
+    EXPECT_EQ(monitor.journal().events().size(), 4u);
 }
 
 TEST(TelemetryAttempt, ANewConnectionNeedsANewHeader) {
@@ -154,17 +160,17 @@ TEST(TelemetryAttempt, ANewConnectionNeedsANewHeader) {
     FakeClock clock;
     FakeTelemetryEndpoint first;
     first.reads = {"HEADER§RPMMaxBODY§2500BODY§"};
-    telemetry_attempt(state, first, clock);
+    attempt(state, first, clock);
     ASSERT_EQ(state.rpm_max.load(), 2500.0);
 
     FakeTelemetryEndpoint second;
     second.reads = {"BODY§3000BODY§3100BODY§"};
-    telemetry_attempt(state, second, clock);
+    attempt(state, second, clock);
     EXPECT_EQ(state.rpm_max.load(), 2500.0);
 
     FakeTelemetryEndpoint third;
     third.reads = {"HEADER§RPMMaxBODY§3200BODY§"};
-    telemetry_attempt(state, third, clock);
+    attempt(state, third, clock);
     EXPECT_EQ(state.rpm_max.load(), 3200.0);
     EXPECT_EQ(clock.sleeps, (std::vector<double>{1.0, 1.0, 1.0}));
 }
@@ -178,7 +184,7 @@ TEST(TelemetryAttempt, AClientThatSendsNothingLeavesTheKeysAsTheyWere) {
     endpoint.before_read = [&] {
         seen.emplace_back(state.game_connected.load(), state.speed.load(), state.gear.load());
     };
-    telemetry_attempt(state, endpoint, clock);
+    attempt(state, endpoint, clock);
     EXPECT_EQ(seen, (std::vector<std::tuple<bool, double, std::int64_t>>{
                         {true, 0, 0}, {true, 6, 2}, {true, 6, 2}, {true, 6, 2}, {true, 6, 2}}));
 }

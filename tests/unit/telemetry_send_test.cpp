@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "telemetry/telemetry_send.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "tools/telemetry_send.hpp"
 
 namespace ffb {
 namespace {

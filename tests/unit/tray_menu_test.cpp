@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/icon_image.hpp"
 #include "app/tray_menu.hpp"
 #include "dashboard/dashboard_address.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {
@@ -12,25 +14,28 @@ namespace {
 // Records what the menu asked of the rest of the program.
 struct Recorder {
     int saves = 0;
-    std::vector<IconImage> images;
+    std::vector<bool> shown;  // the tray icon's colours, as on or off
     std::vector<std::string> urls;
     int quits = 0;
 
-    MenuActions actions() {
-        return {.save_config = [this] { ++saves; },
-                .set_icon_image = [this](IconImage image) { images.push_back(std::move(image)); },
-                .open_url = [this](const std::string& url) { urls.push_back(url); },
+    ActionOutlets outlets() {
+        return {.save_settings =
+                    [this](const SettingsStore&) {
+                        ++saves;
+                        return true;
+                    },
+                .show_enabled = [this](bool enabled) { shown.push_back(enabled); },
+                .autostart_enabled = {},
+                .set_autostart = {}};
+    }
+    MenuCommands commands() {
+        return {.open_url = [this](const std::string& url) { urls.push_back(url); },
                 .quit_app = [this] { ++quits; }};
     }
 };
 
 class TrayMenuTest : public ::testing::Test {
   protected:
-    State state;
-    Recorder recorder;
-    TrayMenu menu =
-        build_tray_menu(state, recorder.actions(), {dashboard_url(), dashboard_config_url()});
-
     const MenuItem& item(const std::string& label) {
         for (const MenuItem& i : menu)
             if (i.label == label)
@@ -38,20 +43,38 @@ class TrayMenuTest : public ::testing::Test {
         ADD_FAILURE() << "no item " << label;
         return menu.front();
     }
+    // A value of the general settings, as a hand-edited file or another source may leave it.
+    void set(SwitchValue SettingValues::*member, SwitchValue value) {
+        settings.change([&](SettingValues& values) { values.*member = std::move(value); });
+    }
+    const SwitchValue& value(SwitchValue SettingValues::*member) {
+        seen = settings.in_force();
+        return *seen.*member;
+    }
+
+    State state;
+    SettingsStore settings;
+    testing::FakeClock clock;
+    Monitor monitor{clock, Monitor::Keeping::nothing};
+    Recorder recorder;
+    PlayerActions actions{state, settings, monitor, recorder.outlets()};
+    TrayMenu menu =
+        build_tray_menu(actions, recorder.commands(), {dashboard_url(), dashboard_config_url()});
+    std::shared_ptr<const Settings> seen;
 };
 
 struct EffectItem {
     const char* label;
-    Switch State::*cell;
+    SwitchValue SettingValues::*member;
 };
 const EffectItem EFFECT_ITEMS[] = {
-    {"Peso por velocidade (telemetria)", &State::use_speed},
-    {"Vibracao por RPM (telemetria)", &State::use_rpm_vib},
-    {"Pesado sem motor ligado (telemetria)", &State::use_engine_off},
-    {"Vibracao em marcha lenta (telemetria)", &State::use_idle_vib},
-    {"Oscilacao ao atolar (telemetria)", &State::use_stuck_vib},
-    {"Peso por inclinacao / risco de empinar (telemetria)", &State::use_pitch_weight},
-    {"Textura no campo (telemetria)", &State::use_field_texture},
+    {"Peso por velocidade (telemetria)", &SettingValues::use_speed},
+    {"Vibracao por RPM (telemetria)", &SettingValues::use_rpm_vib},
+    {"Pesado sem motor ligado (telemetria)", &SettingValues::use_engine_off},
+    {"Vibracao em marcha lenta (telemetria)", &SettingValues::use_idle_vib},
+    {"Oscilacao ao atolar (telemetria)", &SettingValues::use_stuck_vib},
+    {"Peso por inclinacao / risco de empinar (telemetria)", &SettingValues::use_pitch_weight},
+    {"Textura no campo (telemetria)", &SettingValues::use_field_texture},
 };
 
 TEST_F(TrayMenuTest, HasElevenItemsAndThreeSeparatorsInOrder) {
@@ -83,7 +106,7 @@ TEST_F(TrayMenuTest, HasElevenItemsAndThreeSeparatorsInOrder) {
 
 TEST_F(TrayMenuTest, BuildingTheMenuReadsAndChangesNothing) {
     EXPECT_EQ(recorder.saves, 0);
-    EXPECT_TRUE(recorder.images.empty());
+    EXPECT_TRUE(recorder.shown.empty());
     EXPECT_TRUE(recorder.urls.empty());
     EXPECT_EQ(recorder.quits, 0);
 }
@@ -97,14 +120,14 @@ TEST_F(TrayMenuTest, CheckMarksFollowStateWhenAsked) {
     for (const EffectItem& e : EFFECT_ITEMS) {
         const MenuItem& effect = item(e.label);
         EXPECT_TRUE(effect.checked()) << e.label;
-        (state.*e.cell).store(false);
+        set(e.member, false);
         EXPECT_FALSE(effect.checked()) << e.label;
         // A hand-edited settings file may bring values of other types.
-        (state.*e.cell).store(Json(0));
+        set(e.member, SwitchValue(Json(0)));
         EXPECT_FALSE(effect.checked()) << e.label;
-        (state.*e.cell).store(Json("sim"));
+        set(e.member, SwitchValue(Json("sim")));
         EXPECT_TRUE(effect.checked()) << e.label;
-        (state.*e.cell).store(Json::array());
+        set(e.member, SwitchValue(Json::array()));
         EXPECT_FALSE(effect.checked()) << e.label;
     }
 }
@@ -115,9 +138,9 @@ TEST_F(TrayMenuTest, FfbAtivoFlipsAndRecoloursWithoutSaving) {
     EXPECT_FALSE(state.enabled.load());
     master.action();
     EXPECT_TRUE(state.enabled.load());
-    ASSERT_EQ(recorder.images.size(), 2u);
-    EXPECT_EQ(recorder.images[0], make_icon_image("#888888"));
-    EXPECT_EQ(recorder.images[1], make_icon_image("#39ff6a"));
+    ASSERT_EQ(recorder.shown, (std::vector<bool>{false, true}));
+    EXPECT_EQ(icon_image_for(recorder.shown[0]), make_icon_image("#888888"));
+    EXPECT_EQ(icon_image_for(recorder.shown[1]), make_icon_image("#39ff6a"));
     EXPECT_EQ(recorder.saves, 0);
 }
 
@@ -125,25 +148,25 @@ TEST_F(TrayMenuTest, EachEffectItemFlipsOnlyItsSwitchAndSavesOnce) {
     for (const EffectItem& e : EFFECT_ITEMS) {
         const int saves_before = recorder.saves;
         item(e.label).action();
-        EXPECT_EQ((state.*e.cell).value(), Json(false)) << e.label;
+        EXPECT_EQ(value(e.member).value(), Json(false)) << e.label;
         EXPECT_EQ(recorder.saves, saves_before + 1) << e.label;
         for (const EffectItem& other : EFFECT_ITEMS) {
             // Items before this one were already flipped off; later ones are untouched.
             const bool flipped = &other <= &e;
-            EXPECT_EQ((state.*other.cell).on(), !flipped) << e.label << " touched " << other.label;
+            EXPECT_EQ(value(other.member).on(), !flipped) << e.label << " touched " << other.label;
         }
     }
-    EXPECT_TRUE(recorder.images.empty());
+    EXPECT_TRUE(recorder.shown.empty());
     EXPECT_TRUE(state.enabled.load());
 }
 
 TEST_F(TrayMenuTest, AnEffectLoadedAsZeroIsOffAndItsFlipStoresTrue) {
-    state.use_rpm_vib.store(Json(0));
+    set(&SettingValues::use_rpm_vib, SwitchValue(Json(0)));
     item("Vibracao por RPM (telemetria)").action();
-    EXPECT_EQ(state.use_rpm_vib.value(), Json(true));
-    state.use_idle_vib.store(Json("x"));
+    EXPECT_EQ(value(&SettingValues::use_rpm_vib).value(), Json(true));
+    set(&SettingValues::use_idle_vib, SwitchValue(Json("x")));
     item("Vibracao em marcha lenta (telemetria)").action();
-    EXPECT_EQ(state.use_idle_vib.value(), Json(false));
+    EXPECT_EQ(value(&SettingValues::use_idle_vib).value(), Json(false));
     EXPECT_EQ(recorder.saves, 2);
 }
 

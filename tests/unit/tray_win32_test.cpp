@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/tray.hpp"
+#include "tests/support/fake_clock.hpp"
 
 namespace ffb {
 namespace {
@@ -15,12 +16,13 @@ namespace {
 // threads, and returns.
 TEST(Win32Tray, RunsTheSetUpCallbackAndStopsWhenAskedFromAnotherThread) {
     State state;
-    const TrayMenu menu = build_tray_menu(state,
-                                          {.save_config = [] {},
-                                           .set_icon_image = [](IconImage) {},
-                                           .open_url = [](const std::string&) {},
-                                           .quit_app = [] {}},
-                                          {"http://127.0.0.1/", "http://127.0.0.1/?config=1"});
+    SettingsStore settings;
+    testing::FakeClock clock;
+    Monitor monitor(clock, Monitor::Keeping::nothing);
+    PlayerActions actions(state, settings, monitor, {});
+    const TrayMenu menu =
+        build_tray_menu(actions, {.open_url = [](const std::string&) {}, .quit_app = [] {}},
+                        {"http://127.0.0.1/", "http://127.0.0.1/?config=1"});
     ASSERT_TRUE(tray_available());
     auto tray =
         make_tray("zaz_ffb_test", make_icon_image(ICON_ON_COLOR), "Ostravik Velantor", menu);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "ffb/force_loop.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_wheel.hpp"
+#include "tests/support/ffb_rig.hpp"
 
 namespace ffb {
 namespace {
@@ -37,15 +37,44 @@ std::vector<Update> sweep(DirectionType type) {
     return updates;
 }
 
+TEST(FfbStart, WithoutAWheelWritesTheOneLineAndStops) {
+    testing::FfbRig rig({testing::FakeJoystick{.has_haptic = false}});
+    std::ostringstream out;
+    EXPECT_FALSE(ffb_start(rig.worker, out));
+    EXPECT_EQ(out.str(), "nenhum volante com force feedback encontrado\n");
+    EXPECT_TRUE(rig.wheel.updates.empty());
+    EXPECT_EQ(rig.state.wheel_state.load().status, WheelStatus::searching);
+}
+
+TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
+    testing::FfbRig rig;
+    rig.state.enabled.store(false);  // the sweep runs all the same
+    std::ostringstream out;
+    ASSERT_TRUE(ffb_start(rig.worker, out));
+    EXPECT_EQ(out.str(), "");
+    // Looked at, closed, then opened to be kept.
+    EXPECT_EQ(rig.wheel.calls,
+              (std::vector<std::string>{"init", "update", "count", "open 0", "close 0", "open 0",
+                                        "new_effect cartesian", "set_gain 60", "run_effect 7"}));
+    ASSERT_TRUE(rig.worker.tick);
+    EXPECT_EQ(rig.worker.tick->effect_id, 7);
+    EXPECT_EQ(rig.worker.tick->last_pos, 0);
+    EXPECT_EQ(rig.wheel.updates.size(), 41u);
+    EXPECT_EQ(rig.worker.tick->event_detector.prev_time, rig.clock.time);  // after the sweep
+    const WheelReport report = rig.state.wheel_state.load();
+    EXPECT_EQ(report.status, WheelStatus::in_use);
+    EXPECT_EQ(report.current, (WheelIdentity{"Wheel", "030000006d0400001ac2000000000000"}));
+    EXPECT_EQ(report.wheels, std::vector<WheelIdentity>{report.current});
+}
+
 class WheelLifecycle : public ::testing::Test {
   protected:
     WheelLifecycle() {
         worker.notify = [this](const std::string& m) { notices.push_back(m); };
-        worker.monitor = &monitor;
     }
-    std::vector<std::string> journal() const {
+    std::vector<std::string> journal() {
         std::vector<std::string> texts;
-        for (const JournalEvent& event : monitor.journal.events())
+        for (const JournalEvent& event : monitor.journal().events())
             texts.push_back(event.text);
         return texts;
     }
@@ -70,12 +99,18 @@ class WheelLifecycle : public ::testing::Test {
         }
     }
 
+    // The wheel the player chooses, as the dashboard would.
+    void choose(std::optional<WheelIdentity> wheel_identity) {
+        settings.choose_wheel(std::move(wheel_identity));
+    }
+
     FakeWheel wheel{std::vector<FakeJoystick>{}};
     State state;
+    SettingsStore settings;
     FakeClock clock{1000.0};
     const double start = clock.time;
-    FfbWorker worker{state, wheel, clock};
     Monitor monitor{clock};
+    FfbWorker worker{{state, settings, monitor, clock}, wheel};
     std::ostringstream out;
     std::vector<std::string> notices;
 };
@@ -86,7 +121,7 @@ TEST_F(WheelLifecycle, AWheelSwitchedOnLateIsFoundAtTheNextSearchAndSwept) {
     EXPECT_EQ(search_times, (std::vector<double>{2.0, 4.0}));  // after the start's own
     EXPECT_EQ(state.wheel_state.load().status, WheelStatus::searching);
     // Between searches the worker sleeps, and no haptic call is made.
-    EXPECT_EQ(count("open_joystick 0"), 0);
+    EXPECT_EQ(count("open 0"), 0);
     EXPECT_TRUE(
         std::all_of(clock.sleeps.begin(), clock.sleeps.end(), [](double s) { return s > 1.0; }));
 
@@ -95,7 +130,7 @@ TEST_F(WheelLifecycle, AWheelSwitchedOnLateIsFoundAtTheNextSearchAndSwept) {
     EXPECT_EQ(search_times, (std::vector<double>{2.0, 4.0, 6.0}));
     EXPECT_EQ(wheel.updates, sweep(DirectionType::cartesian));
     EXPECT_EQ(count("set_gain 60"), 1);
-    ASSERT_TRUE(worker.event_detector);
+    ASSERT_TRUE(worker.tick);
 
     ffb_step(worker, out);  // the first tick
     EXPECT_EQ(wheel.updates.size(), 42u);
@@ -118,11 +153,12 @@ TEST_F(WheelLifecycle, AWheelPulledMidDriveIsClosedOnceAndSweptAgainWhenItReturn
     const std::size_t ticks_before = wheel.updates.size() - 41;
     EXPECT_GT(ticks_before, 50u);
 
+    const long closed_before = count("close 0");
     wheel.joysticks.clear();
     ffb_step(worker, out);
     const double lost_at = clock.time;
-    EXPECT_EQ(count("close_haptic"), 1);
-    EXPECT_EQ(count("close_joystick"), 1);
+    EXPECT_EQ(count("close 0"), closed_before + 1);
+    EXPECT_EQ(wheel.open_devices(), 0u);
     EXPECT_EQ(out.str(), "volante desconectado\n");
     EXPECT_EQ(state.wheel_state.load().status, WheelStatus::lost);
     EXPECT_EQ(state.wheel_state.load().current.name, "G29");
@@ -132,7 +168,7 @@ TEST_F(WheelLifecycle, AWheelPulledMidDriveIsClosedOnceAndSweptAgainWhenItReturn
     step_recording_searches(lost_at + 5.0);
     EXPECT_EQ(search_times.size(), 2u);
     EXPECT_EQ(wheel.updates.size(), updates_at_loss);  // nothing is sent to a wheel that is gone
-    EXPECT_EQ(count("close_haptic"), 1);
+    EXPECT_EQ(count("close 0"), closed_before + 1);
     EXPECT_EQ(state.wheel_state.load().status, WheelStatus::lost);
 
     wheel.joysticks = {wheel_with_spring};
@@ -159,14 +195,14 @@ TEST_F(WheelLifecycle, UpdatesThatKeepFailingForHalfASecondLoseTheWheel) {
     run_until(start + 2.5);
     // Two short runs of failures with one good update between them are no loss.
     for (const bool fail : {true, false, true}) {
-        wheel.kept.updates_fail = fail;
+        wheel.kept().updates_fail = fail;
         run_until(clock.time + (fail ? 0.45 : 0.0));
         ffb_step(worker, out);
     }
-    EXPECT_TRUE(worker.life.in_use);
-    wheel.kept.updates_fail = true;
+    EXPECT_TRUE(worker.life.device);
+    wheel.kept().updates_fail = true;
     run_until(clock.time + 0.1);
-    EXPECT_FALSE(worker.life.in_use);
+    EXPECT_FALSE(worker.life.device);
     EXPECT_EQ(out.str(), "volante desconectado\n");
 }
 
@@ -176,9 +212,9 @@ TEST_F(WheelLifecycle, TheWheelsOwnCentringIsSwitchedOffOnlyWhenItHasOne) {
         FakeJoystick joystick = G29;
         joystick.caps = caps;
         FakeWheel one({joystick});
-        FfbWorker worker{state, one, clock};
+        FfbWorker worker{{state, settings, monitor, clock}, one};
         ASSERT_TRUE(ffb_start(worker, out));
-        const auto opened = std::find(one.calls.begin(), one.calls.end(), "open_haptic");
+        const auto opened = std::find(one.calls.begin(), one.calls.end(), "close 0") + 1;
         const auto centring = std::find(opened, one.calls.end(), "set_autocenter 0");
         const auto effect = std::find(opened, one.calls.end(), "new_effect cartesian");
         EXPECT_EQ(centring != one.calls.end(), (caps & HAPTIC_AUTOCENTER) != 0);
@@ -209,20 +245,22 @@ TEST_F(WheelLifecycle, AWheelThatRefusesTheCartesianEffectGetsTheSteeringAxisOne
 
 TEST_F(WheelLifecycle, TheChosenWheelIsTakenOverTheFirst) {
     wheel.joysticks = {G29, T300};
-    state.wheel.store(WheelIdentity{"T300", T300.guid});
+    choose(WheelIdentity{"T300", T300.guid});
     ASSERT_TRUE(ffb_start(worker, out));
-    EXPECT_EQ(count("open_joystick 0"), 0);
-    EXPECT_EQ(count("open_joystick 1"), 1);
+    // Both looked at; only T300 kept.
+    EXPECT_EQ(count("open 0"), 1);
+    EXPECT_EQ(count("open 1"), 2);
+    EXPECT_EQ(wheel.kept().name, "T300");
     const WheelReport report = state.wheel_state.load();
     EXPECT_EQ(report.current.name, "T300");
     EXPECT_EQ(report.wheels, (std::vector<WheelIdentity>{{"G29", G29.guid}, {"T300", T300.guid}}));
 
     // Chosen on the dashboard while another is in use: that one is let go quietly and the new
     // one taken and swept within one search period.
-    state.wheel.store(WheelIdentity{"G29", G29.guid});
+    choose(WheelIdentity{"G29", G29.guid});
     run_until(clock.time + 2.1);
-    EXPECT_EQ(count("close_haptic"), 1);
-    EXPECT_EQ(count("open_joystick 0"), 1);
+    EXPECT_EQ(wheel.open_devices(), 1u);  // T300 let go
+    EXPECT_EQ(wheel.kept().name, "G29");
     EXPECT_EQ(state.wheel_state.load().current.name, "G29");
     EXPECT_EQ(out.str(), "");
     EXPECT_TRUE(notices.empty());
@@ -230,23 +268,25 @@ TEST_F(WheelLifecycle, TheChosenWheelIsTakenOverTheFirst) {
 
 TEST_F(WheelLifecycle, AnAbsentChosenWheelIsWaitedForWhileOthersStayUntouched) {
     wheel.joysticks = {G29};
-    state.wheel.store(WheelIdentity{"T300", T300.guid});
+    choose(WheelIdentity{"T300", T300.guid});
     EXPECT_FALSE(ffb_start(worker, out));
     run_until(start + 3.0);
-    EXPECT_EQ(count("open_joystick 0"), 0);
+    EXPECT_EQ(wheel.open_devices(), 0u);  // G29 only looked at
+    EXPECT_EQ(count("new_effect cartesian"), 0);
     EXPECT_EQ(state.wheel_state.load().status, WheelStatus::waiting);
     EXPECT_EQ(out.str(), "");  // wheels qualify: this is no missing wheel
 
     wheel.joysticks.push_back(T300);
     run_until(start + 4.5);
-    EXPECT_EQ(count("open_joystick 1"), 1);
+    EXPECT_EQ(wheel.kept().name, "T300");
     EXPECT_EQ(state.wheel_state.load().current.name, "T300");
 
     // Without a choice, a wheel plugged in ahead of the one in use does not take its place.
-    state.wheel.store(std::nullopt);
+    choose(std::nullopt);
     wheel.joysticks.insert(wheel.joysticks.begin(), FakeJoystick{.name = "G920"});
     run_until(clock.time + 2.5);
-    EXPECT_EQ(count("close_haptic"), 0);
+    EXPECT_EQ(count("new_effect cartesian"), 1);
+    EXPECT_EQ(wheel.kept().name, "T300");
     EXPECT_EQ(state.wheel_state.load().wheels.size(), 3u);
 }
 

@@ -9,10 +9,11 @@
 
 #include "app/tray_menu.hpp"
 #include "dashboard/payloads.hpp"
-#include "state/json_writer.hpp"
-#include "state/settings.hpp"
+#include "settings/settings_file.hpp"
 #include "telemetry/telemetry_loop.hpp"
 #include "telemetry/telemetry_message.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {
@@ -33,18 +34,18 @@ TEST(RegistryExtension, ALiveKeyReachesTheParserTheResetAndTheStateReply) {
 }
 
 TEST(RegistryExtension, ASwitchAndASliderReachTheSettingsFileAndTheDashboard) {
-    State state;
-    const std::string file = config_file_text(config_snapshot(state), "\n");
+    const std::string file = config_file_text(config_snapshot(SettingsDocument{}), "\n");
     EXPECT_NE(file.find("  \"use_field_texture\": true,\n  \"use_wind\": true,\n"),
               std::string::npos)
         << file;
     EXPECT_TRUE(file.ends_with("  \"ev_desaceleracao\": 5,\n  \"ev_rajada\": 20\n}")) << file;
 
-    apply_config(state, Json::parse(R"({"use_wind": false, "ev_rajada": 150})"));
-    EXPECT_FALSE(state.use_wind.on());
-    EXPECT_EQ(state.ev_rajada.load(), 100);
+    const Settings settings(
+        document_from_config(Json::parse(R"({"use_wind": false, "ev_rajada": 150})")).general);
+    EXPECT_FALSE(settings.use_wind.on());
+    EXPECT_EQ(settings.ev_rajada, 100);
 
-    const Json payload = get_config_payload(state);
+    const Json payload = get_config_payload(State(), settings);
     EXPECT_EQ(payload["toggles"]["use_wind"], false);
     EXPECT_EQ(payload["toggle_labels"]["use_wind"], "Vento lateral");
     EXPECT_EQ(payload["event_intensities"]["ev_rajada"], 100);
@@ -54,13 +55,22 @@ TEST(RegistryExtension, ASwitchAndASliderReachTheSettingsFileAndTheDashboard) {
 
 TEST(RegistryExtension, ASwitchReachesTheTrayMenu) {
     State state;
+    SettingsStore settings;
+    testing::FakeClock clock;
+    Monitor monitor(clock, Monitor::Keeping::nothing);
     int saves = 0;
-    const TrayMenu menu = build_tray_menu(state,
-                                          {.save_config = [&saves] { ++saves; },
-                                           .set_icon_image = [](IconImage) {},
-                                           .open_url = [](const std::string&) {},
-                                           .quit_app = [] {}},
-                                          {"http://127.0.0.1/", "http://127.0.0.1/?config=1"});
+    PlayerActions actions(state, settings, monitor,
+                          {.save_settings =
+                               [&saves](const SettingsStore&) {
+                                   ++saves;
+                                   return true;
+                               },
+                           .show_enabled = {},
+                           .autostart_enabled = {},
+                           .set_autostart = {}});
+    const TrayMenu menu =
+        build_tray_menu(actions, {.open_url = [](const std::string&) {}, .quit_app = [] {}},
+                        {"http://127.0.0.1/", "http://127.0.0.1/?config=1"});
     const auto item = std::find_if(menu.begin(), menu.end(), [](const MenuItem& i) {
         return i.label == "Vento lateral (telemetria)";
     });
@@ -68,7 +78,7 @@ TEST(RegistryExtension, ASwitchReachesTheTrayMenu) {
     EXPECT_EQ(item[-1].label, "Textura no campo (telemetria)");
     EXPECT_TRUE(item->checked());
     item->action();
-    EXPECT_FALSE(state.use_wind.on());
+    EXPECT_FALSE(settings.in_force()->use_wind.on());
     EXPECT_EQ(saves, 1);
 }
 

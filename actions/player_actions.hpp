@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "monitor/monitor.hpp"
+#include "settings/settings_store.hpp"
+#include "state/state.hpp"
+
+namespace ffb {
+
+// What an action reaches beyond the record, the settings and the journal. The start sequence
+// wires these to the settings file, the tray and the system; tests wire fakes.
+struct ActionOutlets {
+    // Writes config.json from the settings; false when it could not.
+    std::function<bool(const SettingsStore& settings)> save_settings;
+    // Recolours the tray icon after the master switch flipped; safe from any thread.
+    std::function<void(bool enabled)> show_enabled;
+    // Start with the system, whose truth is the system's own: read anew each time, and written
+    // there, never into config.json. set_autostart returns the message for the player, empty on
+    // success. Without them the program offers no such switch.
+    std::function<bool()> autostart_enabled;
+    std::function<std::string(bool enabled)> set_autostart;
+};
+
+// Everything a player can do, each as one function that makes the change, saves when it
+// should, writes the journal line and tells the tray. The tray menu, the dashboard and any
+// other source of a player's action call these and hold no logic of their own. Safe from any
+// thread.
+class PlayerActions {
+  public:
+    PlayerActions(State& state, SettingsStore& settings, Monitor& monitor, ActionOutlets outlets);
+
+    // The master switch "FFB ativo": off at once, back on with the glide; the icon follows.
+    // Never saved: every start begins on. Returns the switch as it now stands.
+    bool toggle_enabled();
+    // Flips an effect switch of the values in force, then saves.
+    void toggle_effect(const SwitchKey& key);
+    // Stores a slider's value, already converted, into the values in force, then saves.
+    void set_slider(const SliderKey& key, int value);
+    // Chooses the wheel to drive, which must be one of the qualifying wheels now listed, or
+    // none for the first; then saves. A wheel that is not listed changes nothing (false).
+    bool choose_wheel(const std::optional<WheelIdentity>& wheel);
+    // A profile for the vehicle now driven, from the values in force; saved when made.
+    // `expected` is the vehicle the player saw.
+    ProfileRefusal save_profile(std::optional<std::string_view> expected);
+    // Deletes a vehicle's profile; saved when deleted.
+    ProfileRefusal delete_profile(std::string_view name);
+
+    // Whether the program offers start with the system at all.
+    bool offers_autostart() const;
+    bool autostart_enabled() const;
+    // Empty on success, else the message for the player.
+    std::string set_autostart(bool enabled);
+
+    // What the sources of actions show.
+    const State& state() const { return state_; }
+    const SettingsStore& settings() const { return settings_; }
+    Monitor& monitor() const { return monitor_; }
+
+  private:
+    void save();
+
+    State& state_;
+    SettingsStore& settings_;
+    Monitor& monitor_;
+    ActionOutlets outlets_;
+};
+
+}  // namespace ffb

@@ -1,0 +1,109 @@
+#include "ffb/force_tick.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "ffb/force_model.hpp"
+#include "ffb/telemetry_effects.hpp"
+
+namespace ffb {
+
+TickState::TickState(const FfbContext& context, int effect_id_)
+    : effect_id(effect_id_),
+      event_detector(context.state, context.clock),
+      glide(context.state.connection_epoch.close_read()),
+      set_serial(context.settings.in_force()->set_serial) {}
+
+ForceTerms force_terms(State& state, const Settings& settings, Clock& clock,
+                       EventDetector& event_detector, int pos, int velocity) {
+    // The tip vibration needs the tipping risk even when no spring is computed.
+    const double ratio = mass_ratio(state);
+    const bool tip_risk = is_tip_risk(state, settings, ratio);
+
+    ForceTerms terms;
+    if (!in_center_band(pos)) {
+        double magnitude = spring_magnitude(pos, settings.K, settings.MIN_FORCE);
+        magnitude = apply_magnitude_factors(state, settings, magnitude, tip_risk);
+        terms.spring = pos > 0 ? magnitude : -magnitude;
+    }
+    terms.damper = damping_force(velocity, settings.K_VEL);
+
+    terms.rpm_vib = rpm_vibration(state, settings, clock);
+    terms.idle_vib = idle_vibration(state, settings, clock);
+    terms.stuck_vib = stuck_vibration(state, settings, clock);
+    terms.tip_vib = tip_vibration(tip_risk, clock);
+    terms.field_vib = field_vibration(state, settings, clock);
+    terms.event = event_detector.tick(settings);
+    return terms;
+}
+
+double force_from_sum(double sum) {
+    // Telemetry and coefficients are not screened; a non-finite sum holds the wheel at rest.
+    if (!std::isfinite(sum))
+        return 0.0;
+    return std::clamp(sum, -1.0, 1.0);
+}
+
+double compute_force(State& state, const Settings& settings, Clock& clock,
+                     EventDetector& event_detector, int pos, int velocity) {
+    return force_from_sum(force_terms(state, settings, clock, event_detector, pos, velocity).sum());
+}
+
+namespace {
+
+// Another set of settings in force (a vehicle's profile or the general values) is a new start,
+// as a connection is: the force glides to its new level and no event compares across it.
+void follow_settings(TickState& tick, const Settings& settings) {
+    if (settings.set_serial == tick.set_serial)
+        return;
+    tick.set_serial = settings.set_serial;
+    tick.glide.begin_again();
+    tick.event_detector.begin_again();
+}
+
+}  // namespace
+
+void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
+                 const ForceTerms& terms, std::int16_t level) {
+    const double sum = terms.sum();
+    context.monitor.record_tick({
+        .time = context.clock.now(),
+        .pos = pos,
+        .velocity = velocity,
+        .sum = sum,
+        .level = level,
+        .enabled = enabled,
+        .clipped = tick_clipped(sum, enabled),
+        .game_connected = context.state.game_connected.load(),
+        .terms = terms,
+    });
+}
+
+void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick) {
+    const std::shared_ptr<const Settings> settings = context.settings.in_force();
+    ffb_tick(context, wheel, tick, *settings);
+}
+
+void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
+              const Settings& settings) {
+    State& state = context.state;
+    follow_settings(tick, settings);
+    const int pos = wheel.read_axis();
+    const int velocity = pos - tick.last_pos;
+    tick.last_pos = pos;
+    const bool enabled = state.enabled.load();
+    const ForceTerms terms =
+        enabled ? force_terms(state, settings, context.clock, tick.event_detector, pos, velocity)
+                : ForceTerms{};
+    const double force = enabled ? force_from_sum(terms.sum()) : 0.0;
+    // The epoch is read after the force, so a tick that saw any value of a new connection or
+    // of a reset also sees the epoch move.
+    const std::int16_t level = tick.glide.level(level_from_force(force), enabled,
+                                                state.connection_epoch.close_read(), context.clock);
+    state.glide_active.store(tick.glide.active());
+    tick.update_ok = wheel.update_level(tick.effect_id, level);
+    record_tick(context, pos, velocity, enabled, terms, level);
+}
+
+}  // namespace ffb

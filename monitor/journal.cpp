@@ -1,0 +1,118 @@
+#include "monitor/journal.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "host/regular_file.hpp"
+#include "text/plain_text.hpp"
+
+namespace ffb {
+
+namespace {
+
+// Cut at MAX_TEXT bytes, never inside a character.
+std::string clean_text(std::string_view text) {
+    std::string clean(cut_to_bytes(text, Journal::MAX_TEXT));
+    for (char& c : clean) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
+    return clean;
+}
+
+bool write_file(const std::filesystem::path& path, std::string_view bytes, bool append) {
+    std::ofstream file(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace
+
+void Journal::add(std::string_view text) {
+    JournalEvent event{clock_.now(), clean_text(text)};
+    {
+        std::lock_guard lock(mutex_);
+        if (events_.size() == JOURNAL_CAPACITY)
+            events_.pop_front();
+        events_.push_back(event);
+        if (unlogged_.size() == JOURNAL_CAPACITY)
+            unlogged_.pop_front();
+        unlogged_.push_back(std::move(event));
+    }
+    logged_.notify_one();
+}
+
+std::vector<JournalEvent> Journal::events() const {
+    std::lock_guard lock(mutex_);
+    return {events_.begin(), events_.end()};
+}
+
+std::vector<JournalEvent> Journal::wait_unlogged() {
+    std::unique_lock lock(mutex_);
+    logged_.wait(lock, [this] { return !unlogged_.empty(); });
+    std::vector<JournalEvent> taken(std::make_move_iterator(unlogged_.begin()),
+                                    std::make_move_iterator(unlogged_.end()));
+    unlogged_.clear();
+    return taken;
+}
+
+std::string log_line(const JournalEvent& event) {
+    using namespace std::chrono;
+    const sys_seconds time{seconds(static_cast<long long>(std::floor(event.time)))};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02d:%02d:%02d UTC ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    return stamp + event.text + "\n";
+}
+
+bool append_to_log(const std::filesystem::path& path, std::string_view lines) {
+    std::error_code error;
+    const std::uintmax_t size =
+        std::filesystem::exists(path, error) ? std::filesystem::file_size(path, error) : 0;
+    if (error)
+        return false;
+    if (size + lines.size() < LOG_LIMIT)
+        return write_file(path, lines, /*append=*/true);
+
+    // A log grown far past the limit (by another program, or planted) is not read into memory,
+    // where it could take all there is: it is started over.
+    const std::string old = read_regular_file(path, 2 * LOG_LIMIT).value_or(std::string());
+    // The older half ends at a line end, so neither file starts in the middle of a line.
+    std::size_t cut = old.find('\n', old.size() / 2);
+    cut = cut == std::string::npos ? old.size() : cut + 1;
+    std::filesystem::path rolled = path;
+    rolled += ".1";
+    std::string newer = old.substr(cut);
+    newer += lines;
+    // A batch larger than the whole limit keeps only its newest part.
+    if (newer.size() >= LOG_LIMIT) {
+        const std::size_t from = newer.find('\n', newer.size() - LOG_LIMIT / 2);
+        newer.erase(0, from == std::string::npos ? newer.size() : from + 1);
+    }
+    return (cut == 0 ||
+            write_file(rolled, std::string_view(old).substr(0, cut), /*append=*/false)) &&
+           write_file(path, newer, /*append=*/false);
+}
+
+void journal_log_loop(Journal& journal, const std::filesystem::path& path) {
+    for (;;) {
+        std::string lines;
+        for (const JournalEvent& event : journal.wait_unlogged())
+            lines += log_line(event);
+        // A log that cannot be written is not the player's concern; the journal goes on.
+        append_to_log(path, lines);
+    }
+}
+
+}  // namespace ffb

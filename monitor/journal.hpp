@@ -1,0 +1,66 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/clock.hpp"
+
+namespace ffb {
+
+struct JournalEvent {
+    double time;  // wall-clock seconds
+    std::string text;
+};
+
+// The last notable events of this run, for the dashboard and the log file. Any thread may add
+// to it; adding takes a short lock and never touches a file, so the force-feedback worker can
+// report too. The log file is written by journal_log_loop on a thread of its own.
+class Journal {
+  public:
+    static constexpr std::size_t JOURNAL_CAPACITY = 200;
+    // Longest text kept for one event; a longer one (a vehicle name runs into it) is cut.
+    static constexpr std::size_t MAX_TEXT = 200;
+
+    explicit Journal(Clock& clock) : clock_(clock) {}
+
+    // Control characters become spaces, so a text from outside cannot forge a line of the log.
+    void add(std::string_view text);
+
+    // Oldest first.
+    std::vector<JournalEvent> events() const;
+
+    // Waits until an event is waiting for the log, then takes every waiting one, oldest first.
+    // At most JOURNAL_CAPACITY wait: when the log falls behind, the oldest are dropped.
+    std::vector<JournalEvent> wait_unlogged();
+
+  private:
+    Clock& clock_;
+    mutable std::mutex mutex_;
+    std::condition_variable logged_;
+    std::deque<JournalEvent> events_;
+    std::deque<JournalEvent> unlogged_;
+};
+
+// Size that the log file stays under; beyond it the older half goes to the ".1" file.
+inline constexpr std::uintmax_t LOG_LIMIT = 1024 * 1024;
+
+// One line of the log: "YYYY-MM-DD HH:MM:SS UTC text" and a line end.
+std::string log_line(const JournalEvent& event);
+
+// Appends `lines` to the log at `path`. When the file would reach LOG_LIMIT, its older half
+// (whole lines) replaces `path` + ".1" and the newer half stays; a file already more than
+// twice the limit is started over without being read. Returns false when the file cannot be
+// written; the caller goes on without it.
+bool append_to_log(const std::filesystem::path& path, std::string_view lines);
+
+// The log writer: appends every event of the journal to `path`, for the life of the process.
+[[noreturn]] void journal_log_loop(Journal& journal, const std::filesystem::path& path);
+
+}  // namespace ffb

@@ -1,0 +1,141 @@
+#include "settings/settings_file.hpp"
+
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "host/file_replace.hpp"
+#include "host/regular_file.hpp"
+#include "settings/percentage.hpp"
+#include "settings/wheel_choice.hpp"
+#include "text/json_writer.hpp"
+#include "text/plain_text.hpp"
+
+namespace ffb {
+
+namespace {
+
+const Json* member_of(const Json& object, std::string_view name) {
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+SettingValues general_values_from_json(const Json& object) {
+    SettingValues values;
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
+        if (const Json* member = member_of(object, key.name))
+            values.*key.member = SwitchValue(*member);
+    }
+    for (const SliderKey& key : SLIDER_KEYS) {
+        // A percentage the conversion refuses keeps the start value.
+        if (const Json* member = member_of(object, key.name)) {
+            if (const std::optional<int> value = setting_from_json(key, *member))
+                values.*key.member = *value;
+        }
+    }
+    return values;
+}
+
+std::vector<VehicleProfile> profiles_from_json(const Json& member) {
+    std::vector<VehicleProfile> profiles;
+    for (const auto& [key, value] : member.items()) {
+        if (profiles.size() == MAX_PROFILES)
+            break;
+        std::string name = profile_name(key);
+        const bool taken = std::any_of(profiles.begin(), profiles.end(),
+                                       [&name](const VehicleProfile& p) { return p.name == name; });
+        if (!value.is_object() || name.empty() || character_count(name) > MAX_PROFILE_NAME ||
+            taken) {
+            continue;
+        }
+        profiles.push_back({std::move(name), profile_values_from_json(value)});
+    }
+    return profiles;
+}
+
+}  // namespace
+
+Json setting_values_json(const SettingValues& values) {
+    Json members = Json::object();
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+        members[std::string(key.name)] = (values.*key.member).value();
+    for (const SliderKey& key : SLIDER_KEYS)
+        members[std::string(key.name)] = values.*key.member;
+    return members;
+}
+
+SettingValues profile_values_from_json(const Json& value) {
+    SettingValues values;
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
+        const Json* member = member_of(value, key.name);
+        values.*key.member = member && member->is_boolean() ? member->get<bool>() : key.start;
+    }
+    for (const SliderKey& key : SLIDER_KEYS) {
+        const Json* member = member_of(value, key.name);
+        const std::optional<int> setting = member ? setting_from_json(key, *member) : std::nullopt;
+        values.*key.member = setting.value_or(key.start);
+    }
+    return values;
+}
+
+Json config_snapshot(const SettingsDocument& document) {
+    Json snapshot = setting_values_json(document.general);
+    // After the 18, and only while a choice is made, so a file without one stays as it was.
+    if (document.wheel)
+        snapshot["wheel"] = wheel_identity_json(*document.wheel);
+    // Likewise only while a profile exists.
+    if (!document.profiles.empty()) {
+        Json profiles = Json::object();
+        for (const VehicleProfile& profile : document.profiles)
+            profiles[profile.name] = setting_values_json(profile.values);
+        snapshot["profiles"] = std::move(profiles);
+    }
+    return snapshot;
+}
+
+SettingsDocument document_from_config(const Json& config) {
+    SettingsDocument document;
+    if (!config.is_object())
+        return document;
+    document.general = general_values_from_json(config);
+    if (const Json* wheel = member_of(config, "wheel"))
+        document.wheel = wheel_choice_from_json(*wheel);
+    if (const Json* profiles = member_of(config, "profiles"); profiles && profiles->is_object())
+        document.profiles = profiles_from_json(*profiles);
+    return document;
+}
+
+std::string config_file_text(const Json& snapshot, std::string_view line_end) {
+    return write_json_indented(snapshot, line_end);
+}
+
+SettingsDocument load_config(const std::filesystem::path& config_path) {
+    // A folder, a pipe or a device in the file's place counts as no file.
+    const std::optional<std::string> text = read_regular_file(config_path, MAX_SETTINGS_SIZE);
+    if (!text)
+        return {};
+    // nlohmann would skip a byte-order mark; the file is read as plain text, where one is a
+    // fault before the opening brace.
+    if (text->starts_with("\xEF\xBB\xBF"))
+        return {};
+    bool too_deep = false;
+    const auto within_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
+        too_deep = too_deep || depth > MAX_SETTINGS_DEPTH;
+        return !too_deep;  // nothing more is kept once the document is refused
+    };
+    const Json document = Json::parse(*text, within_depth, /*allow_exceptions=*/false);
+    if (too_deep || document.is_discarded())
+        return {};
+    return document_from_config(document);
+}
+
+bool save_config(const SettingsStore& settings, const std::filesystem::path& config_path) {
+    static std::mutex saving;
+    std::lock_guard lock(saving);
+    return replace_file(config_path,
+                        config_file_text(config_snapshot(settings.document()), TEXT_LINE_END));
+}
+
+}  // namespace ffb

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_store.hpp"
+#include "text/json.hpp"
+
+namespace ffb {
+
+// The members of CONFIG_KEYS for one set of values, in that order.
+Json setting_values_json(const SettingValues& values);
+
+// config.json as JSON: the general values in CONFIG_KEYS order, then `wheel` while a wheel is
+// chosen, then `profiles` while a profile exists (each profile the members of CONFIG_KEYS, its
+// switches booleans). A file without the two later members stays as it was.
+Json config_snapshot(const SettingsDocument& document);
+
+// The document a parsed settings file describes, over the start values. The general values:
+// switches as they stand, percentages through the shared conversion (a refused or missing one
+// keeps its start value); `enabled` and other unknown members are ignored. The wheel choice is
+// dropped when it is not a valid one. The profiles: a member that is not an object is ignored
+// whole; an entry is dropped when its value is not an object or its name (after profile_name)
+// is empty, longer than MAX_PROFILE_NAME or already taken; entries after the first MAX_PROFILES
+// are dropped; within a profile a missing or bad value takes its key's start value. A document
+// that is not an object gives the start values.
+SettingsDocument document_from_config(const Json& config);
+
+// One profile's values from JSON: each of CONFIG_KEYS, a switch as a JSON boolean, a
+// percentage through the shared conversion; a missing or bad one takes its key's start value.
+SettingValues profile_values_from_json(const Json& value);
+
+// The bytes of config.json for a snapshot: indented by 2, ASCII only, no line end after the
+// closing brace.
+std::string config_file_text(const Json& snapshot, std::string_view line_end);
+
+// Deepest nesting of a value that config.json may hold. A switch keeps any JSON value the file
+// gives it and writes it back with every save and /config reply, whose writer recurses and
+// indents by depth: a file nested a hundred thousand deep would overflow the stack there.
+inline constexpr int MAX_SETTINGS_DEPTH = 32;
+
+// Largest config.json that is read. Without profiles the file the program writes is under
+// 1 KiB; with the most profiles, each named by the longest name of characters that are written
+// as surrogate pairs, it comes near 1.6 MB.
+inline constexpr std::size_t MAX_SETTINGS_SIZE = 4 * 1024 * 1024;
+
+// Reads config.json once at start. No file, one that is not a regular file or is larger than
+// MAX_SETTINGS_SIZE, an unreadable one, a byte-order mark, nesting deeper than
+// MAX_SETTINGS_DEPTH or any JSON fault gives the start values.
+SettingsDocument load_config(const std::filesystem::path& config_path);
+
+// Rewrites config.json whole from the store's document. The new text goes to a new temporary
+// file beside it that then takes the old file's place in one step, keeping its permissions, so
+// a failed or concurrent save never leaves a torn file. Saves from several threads are
+// serialised, each taking the document when its turn comes, so the last one written holds every
+// change made before it. Returns whether the file was written; the change holds in memory either
+// way.
+bool save_config(const SettingsStore& settings, const std::filesystem::path& config_path);
+
+}  // namespace ffb

@@ -1,0 +1,70 @@
+#include "tools/telemetry_send.hpp"
+
+#include "telemetry/telemetry_stream.hpp"
+#include "telemetry/value_conversions.hpp"
+
+namespace ffb {
+
+namespace {
+
+constexpr std::size_t INPUT_READ_SIZE = 65536;
+
+}  // namespace
+
+std::optional<SendOptions> parse_send_arguments(const std::vector<std::string>& arguments) {
+    SendOptions options;
+    bool file_given = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--rate" && i + 1 < arguments.size() && !options.rate) {
+            const std::optional<double> rate = real_from_text(arguments[++i]);
+            if (!rate || *rate <= 0.0)
+                return std::nullopt;
+            options.rate = rate;
+        } else if (!file_given && !arguments[i].empty() && arguments[i][0] != '-') {
+            options.file = arguments[i];
+            file_given = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+SendResult send_telemetry(ByteSource& input, ByteSink& connection, Clock& clock,
+                          std::optional<double> rate) {
+    std::string chunk(INPUT_READ_SIZE, '\0');
+    std::string pending;
+    const double start = clock.now();
+    long long sent_messages = 0;
+    const auto write_paced = [&](const std::string& message) {
+        const double due = start + static_cast<double>(sent_messages) / *rate;
+        if (const double wait = due - clock.now(); wait > 0.0)
+            clock.sleep(wait);
+        ++sent_messages;
+        return connection.write(message);
+    };
+    for (;;) {
+        const std::optional<std::size_t> count = input.read(chunk.data(), chunk.size());
+        if (!count)
+            return SendResult::input_failed;
+        if (*count == 0)
+            break;
+        const std::string_view bytes(chunk.data(), *count);
+        if (!rate) {
+            if (!connection.write(bytes))
+                return SendResult::connection_lost;
+            continue;
+        }
+        const std::size_t held = pending.size();
+        pending += bytes;
+        for (const std::string& message : cut_messages(pending, held)) {
+            if (!write_paced(message))
+                return SendResult::connection_lost;
+        }
+    }
+    if (!pending.empty() && !write_paced(pending))
+        return SendResult::connection_lost;
+    return SendResult::sent;
+}
+
+}  // namespace ffb
