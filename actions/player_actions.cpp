@@ -1,6 +1,7 @@
 #include "actions/player_actions.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace ffb {
@@ -43,6 +44,28 @@ bool PlayerActions::choose_wheel(const std::optional<WheelIdentity>& wheel) {
     settings_.choose_wheel(wheel);
     save();
     return true;
+}
+
+std::optional<WheelIdentity> PlayerActions::wheel_in_use() const {
+    WheelReport report = state_.wheel_state.load();
+    if (report.status != WheelStatus::in_use)
+        return std::nullopt;
+    return std::move(report.current);
+}
+
+std::optional<WheelSettings> PlayerActions::change_wheel_settings(
+    const std::function<void(WheelSettings&)>& edit) {
+    const std::optional<WheelIdentity> wheel = wheel_in_use();
+    if (!wheel)
+        return std::nullopt;
+    WheelSettings settings = settings_.change_wheel(*wheel, edit);
+    const WheelResponse& r = settings.response;
+    monitor_.note("Volante " + wheel->name + ": forca minima " + std::to_string(r.min_force) +
+                  " %, forca maxima " + std::to_string(r.max_force) + " %, curva " +
+                  std::to_string(r.curve) + ", botao " +
+                  (settings.ffb_button ? std::to_string(*settings.ffb_button) : "nenhum"));
+    save();
+    return settings;
 }
 
 ProfileRefusal PlayerActions::save_profile(std::optional<std::string_view> expected) {

@@ -43,6 +43,12 @@ class PlayerActions {
     // Chooses the wheel to drive, which must be one of the qualifying wheels now listed, or
     // none for the first; then saves. A wheel that is not listed changes nothing (false).
     bool choose_wheel(const std::optional<WheelIdentity>& wheel);
+    // The wheel now driven; none while no wheel is in use.
+    std::optional<WheelIdentity> wheel_in_use() const;
+    // Changes the own settings of the wheel in use (its response, its button), then saves.
+    // Returns them as they now stand; nothing, and no change, while no wheel is in use.
+    std::optional<WheelSettings> change_wheel_settings(
+        const std::function<void(WheelSettings&)>& edit);
     // A profile for the vehicle now driven, from the values in force; saved when made.
     // `expected` is the vehicle the player saw.
     ProfileRefusal save_profile(std::optional<std::string_view> expected);

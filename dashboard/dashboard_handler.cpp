@@ -6,6 +6,7 @@
 #include "dashboard/force_payload.hpp"
 #include "dashboard/profile_routes.hpp"
 #include "dashboard/request_body.hpp"
+#include "dashboard/wheel_settings_routes.hpp"
 #include "settings/percentage.hpp"
 #include "settings/wheel_choice.hpp"
 #include "text/json_writer.hpp"
@@ -90,6 +91,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return autostart_reply("");
     if (path == "/profiles")
         return json_reply(get_profiles_payload(actions.settings()));
+    if (path == "/wheel_settings")
+        return json_reply(get_wheel_settings_payload(actions));
     if (path == "/journal")
         return json_reply(journal_payload(actions.monitor().journal()));
     if (is_forces_target(path))
@@ -143,6 +146,8 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         return autostart_reply(error);
     }
     if (std::optional<ProfilesReply> reply = post_profiles(actions, path, body))
+        return {reply->status, "application/json", write_json_line(reply->payload)};
+    if (std::optional<WheelSettingsReply> reply = post_wheel_settings(actions, path, body))
         return {reply->status, "application/json", write_json_line(reply->payload)};
     return NOT_FOUND;
 }

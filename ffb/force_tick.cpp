@@ -6,6 +6,7 @@
 
 #include "ffb/force_model.hpp"
 #include "ffb/telemetry_effects.hpp"
+#include "ffb/wheel_response.hpp"
 
 namespace ffb {
 
@@ -99,8 +100,10 @@ void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
     const double force = enabled ? force_from_sum(terms.sum()) : 0.0;
     // The epoch is read after the force, so a tick that saw any value of a new connection or
     // of a reset also sees the epoch move.
-    const std::int16_t level = tick.glide.level(level_from_force(force), enabled,
-                                                state.connection_epoch.close_read(), context.clock);
+    const std::int16_t glided = tick.glide.level(
+        level_from_force(force), enabled, state.connection_epoch.close_read(), context.clock);
+    const std::int16_t level =
+        response_level(glided, response_of(settings.wheel_settings, tick.wheel_guid));
     state.glide_active.store(tick.glide.active());
     tick.update_ok = wheel.update_level(tick.effect_id, level);
     record_tick(context, pos, velocity, enabled, terms, level);

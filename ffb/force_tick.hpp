@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ffb/event_detector.hpp"
 #include "ffb/glide.hpp"
@@ -33,6 +34,7 @@ struct TickState {
     Glide glide;
     std::uint64_t set_serial;  // of the settings that the last tick read
     bool update_ok = true;     // the last tick's update went through
+    std::string wheel_guid;    // of the wheel in use, whose response shapes every level
 };
 
 // Every term of one enabled tick for a position and velocity: the live keys of `state` read at
@@ -55,7 +57,8 @@ void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
 
 // One tick: read the axis, compute the force (0 while disabled) from the settings in force,
 // read once, write the level, glided after a connection, a disconnection, another set of
-// settings taking force or the master switch turning on, and record it.
+// settings taking force or the master switch turning on, then shaped by the wheel's response,
+// and record it: the level as the wheel receives it, the clip as the force was computed.
 void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick);
 // The same tick with the settings given rather than read from the store.
 void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,

@@ -4,6 +4,7 @@
 
 #include "ffb/wheel.hpp"
 #include "host/clock.hpp"
+#include "settings/setting_keys.hpp"
 
 namespace ffb {
 
@@ -31,14 +32,16 @@ inline constexpr DirectionForm STEERING_AXIS_FORM{DirectionType::steering_axis, 
 DirectionForm direction_form_for(unsigned haptic_caps);
 
 // Sets the first direction component and raises the level to `target_level` in
-// SELF_TEST_RAMP_STEPS updates, pausing after each.
+// SELF_TEST_RAMP_STEPS updates, pausing after each. Each level reaches the wheel through its
+// response.
 void ramp_to(WheelDevice& wheel, int effect_id, Clock& clock, DirectionType type,
-             std::int32_t direction, int target_level);
+             std::int32_t direction, int target_level, const WheelResponse& response = {});
 
 // Pushes the wheel to one side, then the other, and lets go, so the user sees which wheel the
 // program holds. Leaves the effect at (1, 0, 0) in `effect_type`, the type it was created with,
 // and level 0, still running.
 void startup_sweep(WheelDevice& wheel, int effect_id, unsigned haptic_caps, Clock& clock,
-                   DirectionType effect_type = DirectionType::cartesian);
+                   DirectionType effect_type = DirectionType::cartesian,
+                   const WheelResponse& response = {});
 
 }  // namespace ffb

@@ -63,9 +63,12 @@ void take(FfbWorker& worker, std::unique_ptr<WheelDevice> taken, std::ostream& o
     }
     device.set_gain(60);
     device.run_effect(effect_id);
-    startup_sweep(device, effect_id, caps, worker.context.clock, life.direction);
+    const std::string& guid = life.current.guid;
+    startup_sweep(device, effect_id, caps, worker.context.clock, life.direction,
+                  response_of(worker.context.settings.in_force()->wheel_settings, guid));
     // The ticks start after the sweep: the event detector's references are those after it.
     worker.tick.emplace(worker.context, effect_id);
+    worker.tick->wheel_guid = guid;
 }
 
 // While a wheel is in use: a new joystick count or a new choice lists the wheels again; the

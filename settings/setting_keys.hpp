@@ -54,6 +54,16 @@
     X(ev_desaceleracao, 5,     0,   100, "Desaceleracao")                                         \
     FFB_TEST_EVENT_INTENSITIES(X)
 
+// The wheel's response, kept for each wheel by its GUID rather than in a set of values: what
+// suits a gear-driven wheel hurts on a direct-drive one. Whole numbers; a value out of range
+// is refused, never clamped.
+//   min, max: the range; label: the dashboard's caption.
+#define FFB_WHEEL_RESPONSE(X)                                                                     \
+    /* key        start  min  max  label */                                                       \
+    X(min_force,  0,     0,   30,  "Forca minima")                                                \
+    X(max_force,  100,   10,  100, "Forca maxima")                                                \
+    X(curve,      100,   50,  200, "Curva")
+
 // clang-format on
 
 #ifndef FFB_TEST_EFFECT_SWITCHES
@@ -131,6 +141,32 @@ inline constexpr auto CONFIG_KEYS = [] {
         keys[i++] = key.name;
     return keys;
 }();
+
+// How the force a tick computes is shaped for the wheel in use (ffb/wheel_response.hpp): the
+// floor below which a geared wheel does not move, a cap for a strong one, and the curve's
+// exponent times 100. The start values send every force as it is.
+struct WheelResponse {
+#define FFB_WHEEL_RESPONSE_MEMBER(key, start, min, max, label) int key{start};
+    FFB_WHEEL_RESPONSE(FFB_WHEEL_RESPONSE_MEMBER)
+#undef FFB_WHEEL_RESPONSE_MEMBER
+
+    bool operator==(const WheelResponse&) const = default;
+};
+
+struct WheelResponseKey {
+    std::string_view name;
+    int WheelResponse::*member;
+    std::string_view label;
+    int start = 0;
+    int min = 0;
+    int max = 100;
+};
+
+#define FFB_WHEEL_RESPONSE_ROW(key, start, min, max, label) \
+    WheelResponseKey{#key, &WheelResponse::key, label, start, min, max},
+inline constexpr auto WHEEL_RESPONSE_KEYS =
+    std::to_array<WheelResponseKey>({FFB_WHEEL_RESPONSE(FFB_WHEEL_RESPONSE_ROW)});
+#undef FFB_WHEEL_RESPONSE_ROW
 
 const SwitchKey* find_switch(std::string_view name);
 const SliderKey* find_slider(std::string_view name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/setting_keys.hpp"
+#include "settings/wheel_settings.hpp"
 #include "state/wheel_report.hpp"
 
 namespace ffb {
@@ -44,6 +45,8 @@ struct Settings : SettingValues {
     std::uint64_t set_serial = 0;
     // The wheel the player chose (config.json's `wheel`); none means the first.
     std::optional<WheelIdentity> wheel;
+    // Each wheel's own settings, by GUID (config.json's `wheel_settings`).
+    WheelSettingsMap wheel_settings;
 };
 
 }  // namespace ffb

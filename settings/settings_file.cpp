@@ -92,6 +92,9 @@ Json config_snapshot(const SettingsDocument& document) {
             profiles[profile.name] = setting_values_json(profile.values);
         snapshot["profiles"] = std::move(profiles);
     }
+    // Likewise only while a wheel has settings other than the start values.
+    if (Json wheels = wheel_settings_map_json(document.wheel_settings); !wheels.empty())
+        snapshot["wheel_settings"] = std::move(wheels);
     return snapshot;
 }
 
@@ -104,6 +107,8 @@ SettingsDocument document_from_config(const Json& config) {
         document.wheel = wheel_choice_from_json(*wheel);
     if (const Json* profiles = member_of(config, "profiles"); profiles && profiles->is_object())
         document.profiles = profiles_from_json(*profiles);
+    if (const Json* wheels = member_of(config, "wheel_settings"))
+        document.wheel_settings = wheel_settings_map_from_json(*wheels);
     return document;
 }
 

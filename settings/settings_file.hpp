@@ -15,7 +15,8 @@ Json setting_values_json(const SettingValues& values);
 
 // config.json as JSON: the general values in CONFIG_KEYS order, then `wheel` while a wheel is
 // chosen, then `profiles` while a profile exists (each profile the members of CONFIG_KEYS, its
-// switches booleans). A file without the two later members stays as it was.
+// switches booleans), then `wheel_settings` while a wheel has settings other than the start
+// values. A file without the later members stays as it was.
 Json config_snapshot(const SettingsDocument& document);
 
 // The document a parsed settings file describes, over the start values. The general values:
@@ -24,7 +25,8 @@ Json config_snapshot(const SettingsDocument& document);
 // dropped when it is not a valid one. The profiles: a member that is not an object is ignored
 // whole; an entry is dropped when its value is not an object or its name (after profile_name)
 // is empty, longer than MAX_PROFILE_NAME or already taken; entries after the first MAX_PROFILES
-// are dropped; within a profile a missing or bad value takes its key's start value. A document
+// are dropped; within a profile a missing or bad value takes its key's start value. The wheels'
+// settings as wheel_settings_map_from_json reads them. A document
 // that is not an object gives the start values.
 SettingsDocument document_from_config(const Json& config);
 

@@ -64,6 +64,7 @@ void SettingsStore::publish(NewStart new_start) {
     settings->profile = active_;
     settings->set_serial = set_serial_;
     settings->wheel = document_.wheel;
+    settings->wheel_settings = document_.wheel_settings;
     in_force_.store(std::move(settings));
 }
 
@@ -96,6 +97,25 @@ void SettingsStore::choose_wheel(std::optional<WheelIdentity> wheel) {
     std::lock_guard lock(mutex_);
     document_.wheel = std::move(wheel);
     publish();
+}
+
+WheelSettings SettingsStore::wheel_settings(std::string_view guid) const {
+    std::lock_guard lock(mutex_);
+    const auto found = document_.wheel_settings.find(guid);
+    return found == document_.wheel_settings.end() ? WheelSettings{} : found->second;
+}
+
+WheelSettings SettingsStore::change_wheel(const WheelIdentity& wheel,
+                                          const std::function<void(WheelSettings&)>& edit) {
+    std::lock_guard lock(mutex_);
+    WheelSettings& settings = document_.wheel_settings[wheel.guid];
+    settings.name = wheel.name;
+    edit(settings);
+    WheelSettings now = settings;
+    if (now.at_start())
+        document_.wheel_settings.erase(wheel.guid);
+    publish();
+    return now;
 }
 
 ProfileRefusal SettingsStore::save_profile(std::optional<std::string_view> expected) {

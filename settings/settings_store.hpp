@@ -22,11 +22,12 @@ struct VehicleProfile {
 };
 
 // Everything config.json holds: the general values, the player's wheel, the vehicles' profiles
-// in the order of their creation.
+// in the order of their creation, and each wheel's own settings.
 struct SettingsDocument {
     SettingValues general;
     std::optional<WheelIdentity> wheel;
     std::vector<VehicleProfile> profiles;
+    WheelSettingsMap wheel_settings;
     bool operator==(const SettingsDocument&) const = default;
 };
 
@@ -78,6 +79,13 @@ class SettingsStore {
 
     // The wheel to drive; none for the first.
     void choose_wheel(std::optional<WheelIdentity> wheel);
+
+    // One wheel's own settings; the start values for a wheel never changed.
+    WheelSettings wheel_settings(std::string_view guid) const;
+    // Changes one wheel's settings, keeping its name as given, and publishes them. A wheel back
+    // at the start values is forgotten. Returns its settings as they now stand.
+    WheelSettings change_wheel(const WheelIdentity& wheel,
+                               const std::function<void(WheelSettings&)>& edit);
 
     // Makes (or overwrites) the profile of the vehicle now driven from the values now in force,
     // which stay in force and now belong to it. `expected`, when given, is the vehicle the player

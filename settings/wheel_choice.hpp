@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "state/wheel_report.hpp"
 #include "text/json.hpp"
@@ -14,6 +16,9 @@ inline constexpr std::size_t MAX_WHEEL_NAME = 256;
 // The player's choice as config.json and POST /wheel carry it: an object with a text `name`
 // and a `guid` of 32 hexadecimal digits. Anything else (a hand-edited or broken member) is no
 // choice at all, which means the first wheel.
+// A GUID as the program keeps it: 32 hexadecimal digits, lowercased; nothing for anything else.
+std::optional<std::string> wheel_guid(std::string_view text);
+
 std::optional<WheelIdentity> wheel_choice_from_json(const Json& value);
 Json wheel_identity_json(const WheelIdentity& identity);
 

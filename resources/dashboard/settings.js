@@ -35,7 +35,11 @@
     return row;
   }
 
-  function sliderRow(key, label, hint) {
+  // A percentage slider of the values in force, sent to /set_slider; `options` makes it another
+  // kind ({min, max, unit, attribute, change(value)}).
+  function sliderRow(key, label, hint, options) {
+    options = options || {};
+    var unit = options.unit === undefined ? "%" : options.unit;
     var row = document.createElement("div");
     row.className = "row slider";
     var id = "slider-" + key;
@@ -47,14 +51,16 @@
     out.htmlFor = id;
     var input = document.createElement("input");
     input.type = "range";
-    input.min = "0";
-    input.max = "100";
+    input.min = String(options.min === undefined ? 0 : options.min);
+    input.max = String(options.max === undefined ? 100 : options.max);
     input.step = "1";
     input.id = id;
-    input.setAttribute("data-slider", key);
-    input.addEventListener("input", function () { out.textContent = input.value + "%"; });
+    input.setAttribute(options.attribute || "data-slider", key);
+    input.addEventListener("input", function () { out.textContent = input.value + unit; });
     input.addEventListener("change", function () {
-      send("/set_slider", { key: key, value: parseInt(input.value, 10) });
+      var value = parseInt(input.value, 10);
+      if (options.change) options.change(value);
+      else send("/set_slider", { key: key, value: value });
     });
     row.appendChild(name);
     row.appendChild(out);

@@ -147,6 +147,40 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertIn(driving, levels)
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
+    def test_a_floor_for_a_geared_wheel_lifts_every_level_and_is_kept_for_that_wheel(self):
+        self.set_position(POSITION)
+        self.program.start()
+        self.assertTrue(wait_for(lambda: self.settles_at(4297)), self.updates()[-5:])
+        self.assertEqual(http("/wheel_settings")["min_force"], 0)
+
+        reply = http("/wheel_settings", {"min_force": 12})
+        self.assertEqual((reply["wheel"]["name"], reply["min_force"], reply["max_force"],
+                          reply["curve"]), ("Volante de teste", 12, 100, 100))
+        self.assertTrue(wait_for(lambda: self.settles_at(7713)), self.updates()[-5:])
+        # The force view shows the level the wheel receives, the sum as computed.
+        forces = http("/forces")
+        newest = dict(zip(forces["fields"], forces["samples"][-1]))
+        self.assertEqual(newest["level"], 7713)
+        self.assertAlmostEqual(newest["sum"], 4297 / 32767, places=3)
+        self.assertFalse(newest["clipped"])
+
+        on_disk = json.loads((self.program.folder / "config.json").read_text())
+        self.assertEqual(list(on_disk)[18:], ["wheel_settings"])
+        self.assertEqual(on_disk["wheel_settings"],
+                         {"03000000746500007777000000000000": {
+                             "name": "Volante de teste", "min_force": 12, "max_force": 100,
+                             "curve": 100, "ffb_button": None}})
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
+        # The next start finds the wheel's floor again: the sweep and the ticks are lifted.
+        self.log.unlink()
+        self.program.start()
+        self.assertTrue(wait_for(lambda: self.settles_at(7713)), self.updates()[-5:])
+        updates = self.updates()
+        self.assertEqual((updates[0], updates[19], updates[40]),
+                         (("cartesian", -1, 4416), ("cartesian", -1, 13612), ("cartesian", 1, 0)))
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
     def test_a_wheel_switched_on_late_then_pulled_and_plugged_back(self):
         self.set_position("absent")
         self.program.start()

@@ -99,6 +99,80 @@ TEST_F(SettingsFile, AHandEditedOrBrokenWheelChoiceIsIgnored) {
     EXPECT_EQ(document.wheel, (WheelIdentity{"G29", "030000006d0400004ec2000000000000"}));
 }
 
+TEST_F(SettingsFile, AWheelsOwnSettingsAreWrittenAfterTheEighteenAndReadBack) {
+    SettingsStore settings;
+    const WheelIdentity g29{"G29 \xc3\xa9", "030000006d0400004ec2000000000000"};
+    settings.change_wheel(g29, [](WheelSettings& wheel) {
+        wheel.response = {.min_force = 12, .max_force = 80, .curve = 150};
+        wheel.ffb_button = 3;
+    });
+    // A wheel whose values the player set back to the start values is not written.
+    settings.change_wheel({"T300", "030000004f04000066b6000000000000"},
+                          [](WheelSettings& wheel) { wheel.response.curve = 100; });
+    save_config(settings, path_);
+    std::vector<std::string> lines = testing::config_member_lines({}, 2, true);
+    for (const char* line :
+         {"  \"wheel_settings\": {", "    \"030000006d0400004ec2000000000000\": {",
+          "      \"name\": \"G29 \\u00e9\",", "      \"min_force\": 12,",
+          "      \"max_force\": 80,", "      \"curve\": 150,", "      \"ffb_button\": 3", "    }",
+          "  }", "}"}) {
+        lines.push_back(line);
+    }
+    lines.insert(lines.begin(), "{");
+    EXPECT_EQ(read(), testing::file_text(lines, TEXT_LINE_END));
+
+    SettingsStore reloaded(load_config(path_));
+    EXPECT_EQ(reloaded.wheel_settings(g29.guid), settings.wheel_settings(g29.guid));
+    EXPECT_EQ(reloaded.wheel_settings(g29.guid).response.min_force, 12);
+    // A second wheel starts with the start values.
+    EXPECT_EQ(reloaded.wheel_settings("030000004f04000066b6000000000000"), WheelSettings{});
+    // Back at the start values, the player's file is as it was byte for byte.
+    reloaded.change_wheel(g29, [](WheelSettings& wheel) { wheel = {}; });
+    save_config(reloaded, path_);
+    EXPECT_EQ(read(), default_config_file(TEXT_LINE_END));
+}
+
+TEST_F(SettingsFile, HandEditedWheelSettingsTakeTheStartValuesOfWhatIsBad) {
+    const std::string guid = "030000006d0400004ec2000000000000";
+    struct Case {
+        const char* entry;
+        WheelSettings expected;
+    };
+    const std::vector<Case> cases{
+        {R"({"min_force": 31, "max_force": 9, "curve": 201, "ffb_button": -1})", {}},
+        {R"({"min_force": "12", "max_force": 50.0, "curve": true, "ffb_button": "3"})", {}},
+        {R"({"min_force": 12, "max_force": 9, "curve": 49, "ffb_button": 256})",
+         {.response = {.min_force = 12}}},
+        {R"({"name": 7, "min_force": 0, "max_force": 10, "curve": 200, "ffb_button": 0})",
+         {.response = {.max_force = 10, .curve = 200}, .ffb_button = 0}},
+        {R"({"name": "G29", "min_force": 30, "max_force": null})",
+         {.name = "G29", .response = {.min_force = 30}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const SettingsDocument document =
+            load(R"({"peso_pct": 40, "wheel_settings": {")" + guid + R"(": )" + c.entry + "}}");
+        const WheelSettingsMap expected =
+            c.expected.at_start() ? WheelSettingsMap{} : WheelSettingsMap{{guid, c.expected}};
+        EXPECT_EQ(document.wheel_settings, expected);
+        EXPECT_EQ(document.general.peso_pct, 40);
+    }
+    // A member that is not an object is ignored whole, as is an entry under a key that is not a
+    // GUID or with a value that is not an object; a hand-typed uppercase GUID still counts.
+    for (const char* member :
+         {"[1]", "12", "null", R"({"G29": {"min_force": 12}})", R"({"0300": {"min_force": 12}})",
+          R"({"030000006d0400004ec2000000000000": [12]})"}) {
+        SCOPED_TRACE(member);
+        const SettingsDocument document =
+            load(std::string(R"({"peso_pct": 40, "wheel_settings": )") + member + "}");
+        EXPECT_TRUE(document.wheel_settings.empty());
+        EXPECT_EQ(document.general.peso_pct, 40);
+    }
+    const SettingsDocument document =
+        load(R"({"wheel_settings": {"030000006D0400004EC2000000000000": {"min_force": 12}}})");
+    EXPECT_EQ(document.wheel_settings.at(guid).response.min_force, 12);
+}
+
 TEST_F(SettingsFile, ASaveSaysWhetherTheFileWasWritten) {
     const SettingsStore settings;
     EXPECT_TRUE(save_config(settings, path_));

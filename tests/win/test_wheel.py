@@ -122,6 +122,21 @@ class WheelUnderWine(unittest.TestCase):
         self.check_sweep(self.wait_for_sweep(timeout=15))
         self.check_level_follows_telemetry()
 
+    def test_a_floor_for_a_geared_wheel_lifts_the_level_the_wheel_receives(self):
+        self.wheel.plug_in(position=POSITION)
+        self.program.start()
+        self.wait_for_sweep()
+        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
+        status, reply = request("POST", "/wheel_settings", {"min_force": 12})
+        self.assertEqual((status, reply["min_force"]), (200, 12), reply)
+        self.assertTrue(wait_for(lambda: self.settled_at(7713), "the level lifted to 7713"),
+                        self.wheel.updates()[-5:])
+        status, reply = request("POST", "/wheel_settings", {"min_force": 0, "max_force": 10})
+        self.assertEqual((status, reply["max_force"]), (200, 10), reply)
+        # 10 % of full scale at most: 0.1 × 0.13114 of it here.
+        self.assertTrue(wait_for(lambda: self.settled_at(430), "the level capped"),
+                        self.wheel.updates()[-5:])
+
     def test_a_wheel_pulled_out_is_let_go_and_swept_again_when_it_returns(self):
         self.wheel.plug_in(position=0)
         self.program.start()

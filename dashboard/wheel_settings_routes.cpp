@@ -1,0 +1,99 @@
+#include "dashboard/wheel_settings_routes.hpp"
+
+#include <utility>
+
+#include "settings/wheel_choice.hpp"
+
+namespace ffb {
+
+namespace {
+
+WheelSettingsReply refuse(const PlayerActions& actions, std::string error) {
+    WheelSettingsReply reply{400, get_wheel_settings_payload(actions)};
+    reply.payload["error"] = std::move(error);
+    return reply;
+}
+
+std::string range_text(const WheelResponseKey& key) {
+    return "Valor invalido para " + std::string(key.name) + ": use um numero inteiro de " +
+           std::to_string(key.min) + " a " + std::to_string(key.max);
+}
+
+// The members a request changes, every one checked before any is applied.
+struct WheelChange {
+    WheelResponse values;
+    bool given[WHEEL_RESPONSE_KEYS.size()] = {};
+    std::optional<std::optional<int>> ffb_button;
+};
+
+}  // namespace
+
+Json get_wheel_settings_payload(const PlayerActions& actions) {
+    const std::optional<WheelIdentity> wheel = actions.wheel_in_use();
+    const WheelSettings settings =
+        wheel ? actions.settings().wheel_settings(wheel->guid) : WheelSettings{};
+    Json payload = Json::object();
+    payload["wheel"] = wheel ? wheel_identity_json(*wheel) : Json(nullptr);
+    for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
+        payload[std::string(key.name)] = settings.response.*key.member;
+    payload["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
+    Json measure = Json::object();
+    measure["state"] = "idle";
+    measure["min_force"] = nullptr;
+    measure["message"] = nullptr;
+    payload["measure"] = std::move(measure);
+    payload["listening"] = false;
+    return payload;
+}
+
+std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
+                                                      const std::string& path, const Json& body) {
+    if (path != "/wheel_settings")
+        return std::nullopt;
+    if (!actions.wheel_in_use())
+        return refuse(actions, "Nenhum volante em uso");
+
+    WheelChange change;
+    bool any = false;
+    for (std::size_t i = 0; i < WHEEL_RESPONSE_KEYS.size(); ++i) {
+        const WheelResponseKey& key = WHEEL_RESPONSE_KEYS[i];
+        const auto member = body.find(key.name);
+        if (member == body.end())
+            continue;
+        const std::optional<int> value = wheel_response_value(key, *member);
+        if (!value)
+            return refuse(actions, range_text(key));
+        change.values.*key.member = *value;
+        change.given[i] = any = true;
+    }
+    if (const auto button = body.find("ffb_button"); button != body.end()) {
+        const std::optional<int> value = wheel_button_value(*button);
+        if (!button->is_null() && !value)
+            return refuse(actions,
+                          "Valor invalido para ffb_button: use o numero de um botao "
+                          "de 0 a " +
+                              std::to_string(MAX_WHEEL_BUTTON) + " ou null");
+        change.ffb_button = value;
+        any = true;
+    }
+    if (!any)
+        return refuse(actions, "Pedido sem valores do volante");
+
+    const bool changed = actions
+                             .change_wheel_settings([&change](WheelSettings& settings) {
+                                 for (std::size_t i = 0; i < WHEEL_RESPONSE_KEYS.size(); ++i) {
+                                     const auto member = WHEEL_RESPONSE_KEYS[i].member;
+                                     if (change.given[i])
+                                         settings.response.*member = change.values.*member;
+                                 }
+                                 if (change.ffb_button)
+                                     settings.ffb_button = *change.ffb_button;
+                             })
+                             .has_value();
+    // The wheel went between the check and the change.
+    if (!changed)
+        return refuse(actions, "Nenhum volante em uso");
+    return WheelSettingsReply{200, get_wheel_settings_payload(actions)};
+}
+
+}  // namespace ffb

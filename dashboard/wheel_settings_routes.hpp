@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "actions/player_actions.hpp"
+#include "text/json.hpp"
+
+namespace ffb {
+
+// The wheel's own routes.
+//
+// GET /wheel_settings: the wheel in use as `wheel` ({"name", "guid"}, null with none), its
+// `min_force`, `max_force`, `curve` and `ffb_button` (null for none; the start values with no
+// wheel), the `measure` of its minimum force ({"state", "min_force", "message"}) and whether the
+// program is `listening` for a button to bind.
+Json get_wheel_settings_payload(const PlayerActions& actions);
+
+struct WheelSettingsReply {
+    unsigned status = 200;
+    Json payload;
+};
+
+// POST /wheel_settings with any of `min_force`, `max_force`, `curve` (whole numbers within their
+// ranges) and `ffb_button` (a button number, or null to clear it): the wheel in use takes them
+// all, saved, and the reply is 200 with the payload of GET /wheel_settings. A body with none of
+// them, any of them out of range or of the wrong type, or no wheel in use: 400 with that payload
+// and the reason in `error`, changing nothing. Any other path gives none.
+std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
+                                                      const std::string& path, const Json& body);
+
+}  // namespace ffb

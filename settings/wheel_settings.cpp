@@ -1,0 +1,90 @@
+#include "settings/wheel_settings.hpp"
+
+#include <cstdint>
+
+#include "settings/wheel_choice.hpp"
+
+namespace ffb {
+
+namespace {
+
+std::optional<int> whole_in(const Json& value, int min, int max) {
+    std::int64_t number = 0;
+    if (value.is_number_unsigned())
+        number = value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)
+                     ? std::int64_t{max} + 1
+                     : static_cast<std::int64_t>(value.get<std::uint64_t>());
+    else if (value.is_number_integer())
+        number = value.get<std::int64_t>();
+    else
+        return std::nullopt;
+    if (number < min || number > max)
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+WheelSettings wheel_settings_from_json(const Json& value) {
+    WheelSettings settings;
+    if (const auto name = value.find("name");
+        name != value.end() && name->is_string() &&
+        name->get_ref<const std::string&>().size() <= MAX_WHEEL_NAME) {
+        settings.name = name->get<std::string>();
+    }
+    for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS) {
+        if (const auto member = value.find(key.name); member != value.end())
+            settings.response.*key.member = wheel_response_value(key, *member).value_or(key.start);
+    }
+    if (const auto button = value.find("ffb_button"); button != value.end())
+        settings.ffb_button = wheel_button_value(*button);
+    return settings;
+}
+
+}  // namespace
+
+WheelResponse response_of(const WheelSettingsMap& wheels, std::string_view guid) {
+    const auto found = wheels.find(guid);
+    return found == wheels.end() ? WheelResponse{} : found->second.response;
+}
+
+std::optional<int> wheel_response_value(const WheelResponseKey& key, const Json& value) {
+    return whole_in(value, key.min, key.max);
+}
+
+std::optional<int> wheel_button_value(const Json& value) {
+    return whole_in(value, 0, MAX_WHEEL_BUTTON);
+}
+
+Json wheel_settings_json(const WheelSettings& settings) {
+    Json object = Json::object();
+    object["name"] = settings.name;
+    for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
+        object[std::string(key.name)] = settings.response.*key.member;
+    object["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
+    return object;
+}
+
+Json wheel_settings_map_json(const WheelSettingsMap& wheels) {
+    Json object = Json::object();
+    for (const auto& [guid, settings] : wheels) {
+        if (!settings.at_start())
+            object[guid] = wheel_settings_json(settings);
+    }
+    return object;
+}
+
+WheelSettingsMap wheel_settings_map_from_json(const Json& member) {
+    WheelSettingsMap wheels;
+    if (!member.is_object())
+        return wheels;
+    for (const auto& [key, value] : member.items()) {
+        const std::optional<std::string> guid = wheel_guid(key);
+        if (!guid || !value.is_object())
+            continue;
+        WheelSettings settings = wheel_settings_from_json(value);
+        if (!settings.at_start())
+            wheels[*guid] = std::move(settings);
+    }
+    return wheels;
+}
+
+}  // namespace ffb

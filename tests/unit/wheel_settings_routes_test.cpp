@@ -1,0 +1,85 @@
+// The dashboard's routes of the wheel's own settings: GET and POST /wheel_settings.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dashboard/dashboard_handler.hpp"
+#include "settings/settings_file.hpp"
+#include "tests/support/dashboard_fixture.hpp"
+
+namespace ffb {
+namespace {
+
+const WheelIdentity G29{"G29", "030000006d0400004ec2000000000000"};
+
+class WheelSettingsRoutes : public testing::DashboardFixture {
+  protected:
+    Reply get() { return handle(DashboardFixture::get("/wheel_settings")); }
+    Reply post(const std::string& body) { return handle(page_post("/wheel_settings", body)); }
+    void use(const WheelIdentity& wheel) {
+        state_.wheel_state.store({WheelStatus::in_use, wheel, {wheel}});
+    }
+};
+
+TEST_F(WheelSettingsRoutes, WithoutAWheelTheStartValuesAreShownAndNothingCanBeSet) {
+    EXPECT_EQ(get().body, R"({"wheel": null, "min_force": 0, "max_force": 100, "curve": 100, )"
+                          R"("ffb_button": null, "measure": {"state": "idle", "min_force": null, )"
+                          R"("message": null}, "listening": false})");
+    // A wheel lost is no wheel in use.
+    state_.wheel_state.store({WheelStatus::lost, G29, {}});
+    const Reply refused = post(R"({"min_force": 12})");
+    EXPECT_EQ(refused.status, 400u);
+    EXPECT_EQ(json(refused)["error"], "Nenhum volante em uso");
+    EXPECT_EQ(json(refused)["wheel"], nullptr);
+    EXPECT_FALSE(saved());
+    EXPECT_TRUE(settings().document().wheel_settings.empty());
+}
+
+TEST_F(WheelSettingsRoutes, TheWheelInUseTakesItsValuesAndSavesThem) {
+    use(G29);
+    Json reply = json(post(R"({"min_force": 12, "curve": 150})"));
+    EXPECT_EQ(reply["wheel"], (Json{{"name", "G29"}, {"guid", G29.guid}}));
+    EXPECT_EQ((std::vector<int>{reply["min_force"], reply["max_force"], reply["curve"]}),
+              (std::vector<int>{12, 100, 150}));
+    EXPECT_EQ(in_force().wheel_settings.at(G29.guid).response,
+              (WheelResponse{.min_force = 12, .curve = 150}));
+    EXPECT_EQ(reloaded().wheel_settings.at(G29.guid).response.min_force, 12);
+
+    reply = json(post(R"({"ffb_button": 4, "max_force": 10})"));
+    EXPECT_EQ(reply["ffb_button"], 4);
+    EXPECT_EQ(reply["max_force"], 10);
+    EXPECT_EQ(reply["min_force"], 12);  // what the request left out stays
+    EXPECT_EQ(json(get()), reply);
+    EXPECT_EQ(json(post(R"({"ffb_button": null})"))["ffb_button"], nullptr);
+
+    // Another wheel has its own values, from the start values.
+    use({"T300", "030000004f04000066b6000000000000"});
+    EXPECT_EQ(json(get())["min_force"], 0);
+    EXPECT_EQ(json(get())["wheel"]["name"], "T300");
+}
+
+TEST_F(WheelSettingsRoutes, AnythingMalformedOrOutOfRangeIsRefusedWholeAndChangesNothing) {
+    use(G29);
+    post(R"({"min_force": 5})");
+    const std::size_t saves = saves_.size();
+    for (const char* body :
+         {"{}", "[12]", "not json", R"({"other": 1})", R"({"min_force": 31})",
+          R"({"min_force": -1})", R"({"max_force": 9})", R"({"max_force": 101})",
+          R"({"curve": 49})", R"({"curve": 201})", R"({"min_force": 12.5})",
+          R"({"min_force": "12"})", R"({"curve": true})", R"({"ffb_button": -1})",
+          R"({"ffb_button": 256})", R"({"ffb_button": "1"})",
+          // One good value does not carry a bad one.
+          R"({"min_force": 20, "curve": 300})", R"({"max_force": 50, "ffb_button": 1.5})"}) {
+        SCOPED_TRACE(body);
+        const Reply reply = post(body);
+        EXPECT_EQ(reply.status, 400u);
+        EXPECT_FALSE(json(reply)["error"].get<std::string>().empty());
+        EXPECT_EQ(json(reply)["min_force"], 5);
+    }
+    EXPECT_EQ(saves_.size(), saves);
+    EXPECT_EQ(settings().wheel_settings(G29.guid).response, WheelResponse{.min_force = 5});
+}
+
+}  // namespace
+}  // namespace ffb
