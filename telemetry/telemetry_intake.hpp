@@ -26,8 +26,6 @@ class TelemetryIntake {
   public:
     IntakeRead receive(State& state, std::string_view bytes);
 
-    const HeaderFields& header_fields() const { return header_fields_; }
-
   private:
     // Stores what `progress_` has not walked of the body `text` and counts it; the first body of
     // the connection as a new start.
