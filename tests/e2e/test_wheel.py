@@ -120,6 +120,7 @@ class ProgramWithAWheel(unittest.TestCase):
         """No marker follows the body: its values, ended by their §, are felt at once."""
         self.set_position(POSITION)
         self.program.start()
+        wait_for(self.settled, "the wheel at rest before the game")
         self.sender = subprocess.Popen([str(SENDER)], stdin=subprocess.PIPE,
                                        env=self.program.env(), stderr=subprocess.PIPE)
         self.sender.stdin.write(stream(STATE))
