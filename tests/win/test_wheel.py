@@ -123,9 +123,10 @@ class WheelUnderWine(unittest.TestCase):
         self.check_level_follows_telemetry()
 
     def test_a_floor_for_a_geared_wheel_lifts_the_level_the_wheel_receives(self):
-        self.wheel.plug_in(position=POSITION)
+        self.wheel.plug_in(position=0)
         self.program.start()
         self.wait_for_sweep()
+        self.wheel.set_position(POSITION)
         self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
         status, reply = request("POST", "/wheel_settings", {"min_force": 12})
         self.assertEqual((status, reply["min_force"]), (200, 12), reply)
