@@ -92,9 +92,10 @@ std::optional<std::string> DashboardHandler::path_of(const std::string& target) 
         std::end(allowed_hosts_)) {
         return std::nullopt;
     }
-    if (path_at == std::string::npos)
-        return "/";
-    return (target[path_at] == '?' ? "/" : "") + target.substr(path_at);
+    std::string path = path_at == std::string::npos || target[path_at] == '?' ? "/" : "";
+    if (path_at != std::string::npos)
+        path.append(target, path_at);
+    return path;
 }
 
 Reply DashboardHandler::get(const std::string& path) const {
