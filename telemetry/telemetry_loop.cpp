@@ -1,10 +1,9 @@
 #include "telemetry/telemetry_loop.hpp"
 
 #include <memory>
-#include <optional>
+#include <string>
 
-#include "telemetry/telemetry_message.hpp"
-#include "telemetry/telemetry_stream.hpp"
+#include "telemetry/telemetry_intake.hpp"
 
 namespace ffb {
 
@@ -16,13 +15,14 @@ namespace {
 
 // After each read: the bodies it completed, a message dropped at the buffer's bound, and the
 // vehicle when the game names a new one.
-void tell_monitor(const State& state, Monitor& monitor, std::uint64_t bodies, bool dropped,
+void tell_monitor(const State& state, Monitor& monitor, const IntakeRead& read,
                   std::string& vehicle_told) {
-    if (dropped)
+    if (read.dropped)
         monitor.note("Mensagem de telemetria descartada: passou de 1 MiB");
-    if (bodies == 0)
+    if (read.bodies != 0)
+        monitor.count_bodies(read.bodies);
+    if (read.values == 0)
         return;
-    monitor.count_bodies(bodies);
     std::string vehicle = state.vehicle_name.load();
     if (!vehicle.empty() && vehicle != vehicle_told) {
         monitor.note("Veiculo: " + vehicle);
@@ -47,29 +47,14 @@ void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, C
     if (connected) {
         state.game_connected.store(true);
         sink.monitor.note("Jogo conectado");
-        TelemetryStream stream;
-        HeaderFields header_fields;
+        TelemetryIntake intake;
         std::string vehicle_told;
-        bool body_written = false;
         const auto bytes = std::make_unique<char[]>(TELEMETRY_READ_SIZE);
         while (const auto count = endpoint.read(bytes.get(), TELEMETRY_READ_SIZE)) {
-            const std::size_t dropped = stream.dropped();
-            std::uint64_t bodies = 0;
-            for (const std::string& message : stream.receive({bytes.get(), *count})) {
-                const bool body = message.starts_with(BODY_MARKER);
-                bodies += body ? 1 : 0;
-                // The first body brings a vehicle already running, in gear, with its
-                // implements: a new start, not a change of the one before.
-                std::optional<NewConnectionValues> first_body;
-                if (!body_written && header_fields && body) {
-                    body_written = true;
-                    first_body.emplace(state.connection_epoch);
-                }
-                header_fields = apply_telemetry_message(state, message, std::move(header_fields));
-            }
-            // The settings of the vehicle now driven, once the read's messages are in.
+            const IntakeRead read = intake.receive(state, {bytes.get(), *count});
+            // The settings of the vehicle now driven, as soon as its name is in.
             sink.settings.follow_vehicle(state.vehicle_name.load());
-            tell_monitor(state, sink.monitor, bodies, stream.dropped() > dropped, vehicle_told);
+            tell_monitor(state, sink.monitor, read, vehicle_told);
         }
     }
     reset_telemetry(state);

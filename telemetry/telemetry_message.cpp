@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "telemetry/telemetry_stream.hpp"
 #include "telemetry/value_conversions.hpp"
 
 namespace ffb {
@@ -61,6 +62,28 @@ const TelemetrySetter* find_telemetry_setter(std::string_view field) {
     return found == TELEMETRY_SETTERS.end() ? nullptr : &*found;
 }
 
+BodyProgress apply_body_values(State& state, std::string_view body,
+                               const std::vector<std::string>& header_fields, BodyProgress progress,
+                               bool complete) {
+    if (progress.offset == 0)
+        progress.offset = BODY_MARKER.size();
+    while (progress.items < header_fields.size() && progress.offset <= body.size()) {
+        const std::string_view rest = body.substr(progress.offset);
+        const std::size_t end = rest.find(FIELD_SEPARATOR);
+        if (end == std::string_view::npos && !complete)
+            break;
+        const std::string_view value = rest.substr(0, end);
+        if (const TelemetrySetter* setter = find_telemetry_setter(header_fields[progress.items]))
+            setter->set(state, value.substr(0, value.find(SUB_VALUE_SEPARATOR)));
+        ++progress.items;
+        // Past the end once the last value is walked: nothing is left to walk.
+        progress.offset = end == std::string_view::npos
+                              ? body.size() + 1
+                              : progress.offset + end + FIELD_SEPARATOR.size();
+    }
+    return progress;
+}
+
 HeaderFields apply_telemetry_message(State& state, std::string_view message,
                                      HeaderFields header_fields) {
     FieldSplitter parts(message);
@@ -71,16 +94,8 @@ HeaderFields apply_telemetry_message(State& state, std::string_view message,
             names.emplace_back(parts.next());
         return names;
     }
-    if (kind != "BODY" || !header_fields)
-        return header_fields;
-    for (const std::string& name : *header_fields) {
-        if (parts.done())
-            break;
-        const std::string_view value = parts.next();
-        if (const TelemetrySetter* setter = find_telemetry_setter(name)) {
-            setter->set(state, value.substr(0, value.find(SUB_VALUE_SEPARATOR)));
-        }
-    }
+    if (kind == "BODY" && header_fields)
+        apply_body_values(state, message, *header_fields, {}, true);
     return header_fields;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,21 @@ inline constexpr auto TELEMETRY_SETTERS = [] {
 
 // The setter of a field name, matched exactly; null for a name the program does not use.
 const TelemetrySetter* find_telemetry_setter(std::string_view field);
+
+// How far the values of one body have been stored: the items walked, and where the next one
+// begins in the body's text.
+struct BodyProgress {
+    std::size_t items = 0;
+    std::size_t offset = 0;
+};
+
+// Stores the values of a body (its text from the marker on) that `progress` has not walked yet,
+// pairwise with the header names, one at a time in header order. A body still arriving
+// (`complete` false) stores only the values already followed by a §: its last value may still
+// grow. Returns the progress after it.
+BodyProgress apply_body_values(State& state, std::string_view body,
+                               const std::vector<std::string>& header_fields, BodyProgress progress,
+                               bool complete);
 
 // Applies one message cut from the stream and returns the header names in force after it:
 // a header's names, or `header_fields` unchanged. A body writes its values into `state` one at

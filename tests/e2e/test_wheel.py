@@ -12,7 +12,7 @@ import urllib.request
 from pathlib import Path
 
 import blackbox
-from drive import POSITION, STATE, expected_level, stream
+from drive import POSITION, STATE, body, expected_level, stream
 from program import Program
 
 BINARY = Path(os.environ["FFB_TRAY_TEST_WHEEL"])
@@ -115,6 +115,30 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
         self.assertEqual(self.program.process.stdout.read(), "")
+
+    def test_a_body_written_alone_reaches_the_wheel_at_the_next_ticks(self):
+        """No marker follows the body: its values, ended by their §, are felt at once."""
+        self.set_position(POSITION)
+        self.program.start()
+        wait_for(self.settled, "the wheel at rest before the game")
+        self.sender = subprocess.Popen([str(SENDER)], stdin=subprocess.PIPE,
+                                       env=self.program.env(), stderr=subprocess.PIPE)
+        self.sender.stdin.write(stream(STATE))
+        self.sender.stdin.flush()
+        driving = expected_level(15)
+        wait_for(lambda: self.settles_at(driving), f"the level to settle at {driving}")
+
+        faster = expected_level(15, speed=40.0)
+        before = len(self.updates())
+        self.sender.stdin.write(body(dict(STATE, Speed="40")))
+        self.sender.stdin.flush()
+        wait_for(lambda: faster in [level for _, _, level in self.updates()[before:]],
+                 f"the level at speed 40, {faster}")
+        ticks = [level for _, _, level in self.updates()[before:]].index(faster)
+        # Counted in the program's own ticks from before the write: the body's tick, and one
+        # more for the acceleration it shows.
+        self.assertLessEqual(ticks, 4, self.updates()[before:before + 8])
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
     def test_no_jolt_or_snap_when_the_game_comes_and_goes(self):
         """A drive that connects in gear with the engine running and two implements, and

@@ -1,13 +1,16 @@
 // Arbitrary bytes from the telemetry connection, cut into reads of a size taken from the
-// input's last byte, through the cutter and into the shared record.
+// input's last byte, through the cutter and into the shared record; and through the intake,
+// which stores each value as its § arrives and must end where whole messages end.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "fuzz_check.hpp"
+#include "telemetry/telemetry_intake.hpp"
 #include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
 
@@ -31,12 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size - 1);
 
     ffb::State state;
+    ffb::State intake_state;
+    ffb::TelemetryIntake intake;
     ffb::TelemetryStream stream;
     ffb::HeaderFields header_fields;
     std::string cut;  // every message handed out, in order
     bool first = true;
     for (std::size_t at = 0; at < bytes.size(); at += read_size) {
         const std::string_view read = bytes.substr(at, read_size);
+        intake.receive(intake_state, read);
         // Valid UTF-8 decodes to itself.
         std::string text;
         ffb::decode_utf8_dropping_invalid(read, text);
@@ -60,6 +66,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoded.size() <= ffb::TELEMETRY_BUFFER_LIMIT)
         FUZZ_CHECK(cut + stream.buffer() == decoded);
     FUZZ_CHECK(!holds_marker_after_start(stream.buffer()));
+
+    // A marker ends the message still arriving: the intake's record is then the one of whole
+    // messages, key by key (unless a message was dropped, whose first values the intake kept).
+    constexpr std::string_view END = "HEADER\xC2\xA7";
+    const std::size_t dropped = stream.dropped();
+    for (const std::string& message : stream.receive(END))
+        header_fields = ffb::apply_telemetry_message(state, message, std::move(header_fields));
+    intake.receive(intake_state, END);
+    if (dropped == 0 && stream.dropped() == 0) {
+        for (const ffb::TelemetrySetter& setter : ffb::TELEMETRY_SETTERS) {
+            std::visit(
+                [&](auto member) {
+                    FUZZ_CHECK((state.*member).load() == (intake_state.*member).load());
+                },
+                setter.key->cell);
+        }
+    }
 
     // The conversions let no infinity or not-a-number into the record.
     for (const double value :

@@ -33,9 +33,9 @@ class TelemetryAttemptTest : public ::testing::Test {
     }
     void finish_attempt() { server_.join(); }
 
-    // One client: a second is refused, bodies take effect when the next marker arrives, the
-    // last body never does, and the disconnect resets the telemetry. Returns what the refused
-    // second client was told.
+    // One client: a second is refused, each value takes effect when the § after it arrives
+    // and a body's last value when the next marker does, the last body's last value never, and
+    // the disconnect resets the telemetry. Returns what the refused second client was told.
     std::string serve_one_client_then_disconnect() {
         state_.stuck_since.store(5.0);
         start_attempt();
@@ -50,20 +50,24 @@ class TelemetryAttemptTest : public ::testing::Test {
 
         EXPECT_TRUE(client->write("HEADER§Speed§RPMMax§Gear§VehicleName"));
         EXPECT_TRUE(client->write("BODY§3§2500§1§Fendt ção\n"));
+        EXPECT_TRUE(eventually([&] { return state_.gear.load() == 1; }));
+        EXPECT_EQ(state_.speed.load(), 3.0);
+        EXPECT_EQ(state_.rpm_max.load(), 2500.0);
+        EXPECT_EQ(state_.vehicle_name.load(), "");
         EXPECT_TRUE(client->write("BO"));
         EXPECT_TRUE(client->write("DY§4§2600§2§Valtra"));
-        EXPECT_TRUE(eventually([&] { return state_.speed.load() == 3.0; }));
-        EXPECT_EQ(state_.rpm_max.load(), 2500.0);
-        EXPECT_EQ(state_.gear.load(), 1);
+        EXPECT_TRUE(eventually([&] { return state_.gear.load() == 2; }));
         EXPECT_EQ(state_.vehicle_name.load(), "Fendt ção\n");
+        EXPECT_EQ(state_.rpm_max.load(), 2600.0);
 
         EXPECT_TRUE(client->write("BODY§5§2700§3§Claas"));
-        EXPECT_TRUE(eventually([&] { return state_.speed.load() == 4.0; }));
+        EXPECT_TRUE(eventually([&] { return state_.gear.load() == 3; }));
+        EXPECT_EQ(state_.vehicle_name.load(), "Valtra");
         client.reset();
         finish_attempt();
 
-        // The last body never took effect; the reset left rpm_max alone.
-        EXPECT_EQ(state_.rpm_max.load(), 2600.0);
+        // The reset left rpm_max alone.
+        EXPECT_EQ(state_.rpm_max.load(), 2700.0);
         EXPECT_EQ(state_.speed.load(), 0.0);
         EXPECT_EQ(state_.gear.load(), 0);
         EXPECT_EQ(state_.vehicle_name.load(), "");

@@ -29,7 +29,7 @@ using testing::FakeWheel;
 
 const std::string HEADER = "HEADER§Speed§IsEngineStarted§Gear§AttachedImplementsCount";
 
-// One vehicle state, sent twice: a body takes effect when the next marker arrives.
+// One vehicle state, sent twice: a body's last value takes effect when the next marker arrives.
 std::string drive(double speed, bool engine, int gear, int implements) {
     std::ostringstream body;
     body << "BODY§" << speed << "§" << (engine ? 1 : 0) << "§" << gear << "§" << implements;

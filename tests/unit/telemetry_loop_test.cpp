@@ -100,7 +100,7 @@ TEST(TelemetryAttempt, EachFailureResetsClosesAndPausesOneSecond) {
     }
 }
 
-TEST(TelemetryAttempt, AppliesEachMessageOnceTheNextMarkerArrives) {
+TEST(TelemetryAttempt, StoresEachValueOnceTheSeparatorAfterItArrives) {
     State state;
     FakeTelemetryEndpoint endpoint;
     FakeClock clock;
@@ -111,19 +111,22 @@ TEST(TelemetryAttempt, AppliesEachMessageOnceTheNextMarkerArrives) {
                       "DY§4§2600§2",
                       "",
                       "BODY§5§2700§3"};
-    std::vector<std::tuple<bool, double, double>> seen;  // connected, speed, rpm_max per read
+    // connected, speed, rpm_max, gear before each read
+    std::vector<std::tuple<bool, double, double, std::int64_t>> seen;
     endpoint.before_read = [&] {
-        seen.emplace_back(state.game_connected.load(), state.speed.load(), state.rpm_max.load());
+        seen.emplace_back(state.game_connected.load(), state.speed.load(), state.rpm_max.load(),
+                          state.gear.load());
     };
     attempt(state, endpoint, clock);
-    const std::vector<std::tuple<bool, double, double>> expected{
-        {true, 0, 2400}, {true, 0, 2400}, {true, 0, 2400},
-        {true, 0, 2400}, {true, 0, 2400},  // "BO" alone is no marker yet
-        {true, 3, 2500}, {true, 3, 2500}, {true, 4, 2600},
+    const std::vector<std::tuple<bool, double, double, std::int64_t>> expected{
+        {true, 0, 2400, 0}, {true, 0, 2400, 0}, {true, 0, 2400, 0},
+        {true, 3, 2500, 0},  // the gear, the body's last value, waits for the next marker
+        {true, 3, 2500, 0},  // "BO" alone is no marker yet
+        {true, 4, 2600, 1}, {true, 4, 2600, 1}, {true, 5, 2700, 2},
     };
     EXPECT_EQ(seen, expected);
-    // The last body never took effect: rpm_max, which no reset touches, shows it.
-    EXPECT_EQ(state.rpm_max.load(), 2600.0);
+    // rpm_max, which no reset touches, shows the last body's values up to its last.
+    EXPECT_EQ(state.rpm_max.load(), 2700.0);
     expect_reset(state);
     EXPECT_EQ(endpoint.capacities.front(), TELEMETRY_READ_SIZE);
 }
