@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "text/plain_text.hpp"
+
 namespace ffb {
 
 PlayerActions::PlayerActions(State& state, SettingsStore& settings, Monitor& monitor,
@@ -11,8 +13,18 @@ PlayerActions::PlayerActions(State& state, SettingsStore& settings, Monitor& mon
     : state_(state), settings_(settings), monitor_(monitor), outlets_(std::move(outlets)) {}
 
 void PlayerActions::save() {
-    const bool saved = outlets_.save_settings && outlets_.save_settings(settings_);
-    monitor_.note(saved ? "Configuracoes salvas" : "Falha ao salvar as configuracoes");
+    const SettingsSaved saved =
+        outlets_.save_settings ? outlets_.save_settings(settings_) : SettingsSaved();
+    if (!saved.kept_as.empty()) {
+        const std::string notice = "config.json ilegivel: guardado como " + saved.kept_as;
+        monitor_.note(notice);
+        state_.settings_notice.store(notice);
+    }
+    monitor_.note(saved.written ? "Configuracoes salvas" : "Falha ao salvar as configuracoes");
+}
+
+void PlayerActions::dismiss_settings_notice() {
+    state_.settings_notice.store("");
 }
 
 bool PlayerActions::toggle_enabled() {
@@ -24,24 +36,48 @@ bool PlayerActions::toggle_enabled() {
     return enabled;
 }
 
-void PlayerActions::toggle_effect(const SwitchKey& key) {
-    settings_.change(
-        [&key](SettingValues& values) { values.*key.member = (values.*key.member).flipped(); });
-    save();
+std::shared_ptr<const Settings> PlayerActions::toggle_effect(
+    const SwitchKey& key, const std::optional<SetName>& meant_for) {
+    std::shared_ptr<const Settings> changed = settings_.change(
+        [&key](SettingValues& values) { values.*key.member = (values.*key.member).flipped(); },
+        meant_for);
+    if (changed)
+        save();
+    return changed;
 }
 
-void PlayerActions::set_slider(const SliderKey& key, int value) {
-    settings_.change([&key, value](SettingValues& values) { values.*key.member = value; });
-    save();
+std::shared_ptr<const Settings> PlayerActions::set_slider(const SliderKey& key, int value,
+                                                          const std::optional<SetName>& meant_for) {
+    std::shared_ptr<const Settings> changed = settings_.change(
+        [&key, value](SettingValues& values) { values.*key.member = value; }, meant_for);
+    if (changed)
+        save();
+    return changed;
 }
 
 bool PlayerActions::choose_wheel(const std::optional<WheelIdentity>& wheel) {
+    std::optional<WheelIdentity> listed;
     if (wheel) {
+        // The page knows a wheel by what it was shown: a name that is not valid UTF-8 reaches
+        // it with U+FFFD in place of its stray bytes, so the name is compared as shown.
         const WheelReport report = state_.wheel_state.load();
-        if (std::find(report.wheels.begin(), report.wheels.end(), *wheel) == report.wheels.end())
+        for (const auto same :
+             {+[](const WheelIdentity&a, const WheelIdentity&b) { return a.guid == b.guid; },
+              +[](const WheelIdentity&a, const WheelIdentity&b) {
+                  return shown_as_utf8(a.name) == b.name;
+              }}) {
+            const auto found =
+                std::find_if(report.wheels.begin(), report.wheels.end(),
+                             [&](const WheelIdentity& w) { return same(w, *wheel); });
+            if (found != report.wheels.end()) {
+                listed = *found;
+                break;
+            }
+        }
+        if (!listed)
             return false;
     }
-    settings_.choose_wheel(wheel);
+    settings_.choose_wheel(listed);
     save();
     return true;
 }

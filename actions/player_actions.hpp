@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "monitor/monitor.hpp"
+#include "settings/settings_file.hpp"
 #include "settings/settings_store.hpp"
 #include "state/state.hpp"
 
@@ -14,8 +15,8 @@ namespace ffb {
 // What an action reaches beyond the record, the settings and the journal. The start sequence
 // wires these to the settings file, the tray and the system; tests wire fakes.
 struct ActionOutlets {
-    // Writes config.json from the settings; false when it could not.
-    std::function<bool(const SettingsStore& settings)> save_settings;
+    // Writes config.json from the settings; not written when it could not.
+    std::function<SettingsSaved(const SettingsStore& settings)> save_settings;
     // Recolours the tray icon after the master switch flipped; safe from any thread.
     std::function<void(bool enabled)> show_enabled;
     // Start with the system, whose truth is the system's own: read anew each time, and written
@@ -37,9 +38,15 @@ class PlayerActions {
     // Never saved: every start begins on. Returns the switch as it now stands.
     bool toggle_enabled();
     // Flips an effect switch of the values in force, then saves.
-    void toggle_effect(const SwitchKey& key);
+    // Both return the settings in force after the change. `meant_for`, when given, is the set of
+    // values the player saw (a vehicle's profile, or none for the general values); when another
+    // set is in force by now, nothing changes and nothing is returned. The tray acts on whatever
+    // is in force and names none.
+    std::shared_ptr<const Settings> toggle_effect(const SwitchKey& key,
+                                                  const std::optional<SetName>& meant_for = {});
     // Stores a slider's value, already converted, into the values in force, then saves.
-    void set_slider(const SliderKey& key, int value);
+    std::shared_ptr<const Settings> set_slider(const SliderKey& key, int value,
+                                               const std::optional<SetName>& meant_for = {});
     // Chooses the wheel to drive, which must be one of the qualifying wheels now listed, or
     // none for the first; then saves. A wheel that is not listed changes nothing (false).
     bool choose_wheel(const std::optional<WheelIdentity>& wheel);
@@ -54,6 +61,9 @@ class PlayerActions {
     ProfileRefusal save_profile(std::optional<std::string_view> expected);
     // Deletes a vehicle's profile; saved when deleted.
     ProfileRefusal delete_profile(std::string_view name);
+
+    // The player has read the settings view's notice.
+    void dismiss_settings_notice();
 
     // Whether the program offers start with the system at all.
     bool offers_autostart() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace ffb {
@@ -14,11 +15,15 @@ namespace ffb {
 inline constexpr char AUTOSTART_VALUE_NAME[] = "OstravikVelantor";
 inline constexpr char AUTOSTART_FILE_NAME[] = "ffb_tray.desktop";
 
-// Whether the system starts this executable at log-in.
-bool autostart_enabled();
+// `executable` is this program's path as taken once at start: asked again later, the system
+// may name a file that has since been replaced or removed (on Linux, a path ending in
+// " (deleted)").
+
+// Whether the system starts `executable` at log-in.
+bool autostart_enabled(const std::filesystem::path& executable);
 
 // Writes or removes the entry. Returns an empty text on success; otherwise the message for the
-// player, and the system is left as it was.
-std::string set_autostart(bool enabled);
+// player, and the system is left as it was. An executable no longer at its path is not written.
+std::string set_autostart(bool enabled, const std::filesystem::path& executable);
 
 }  // namespace ffb

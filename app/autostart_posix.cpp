@@ -1,21 +1,28 @@
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "app/autostart.hpp"
 #include "app/desktop_entry.hpp"
 #include "host/file_replace.hpp"
-#include "host/folders.hpp"
+#include "host/regular_file.hpp"
 
 namespace ffb {
 
 namespace {
 
 const char ENABLE_FAILED[] = "Nao foi possivel ativar o inicio com o sistema";
+const char PATH_REFUSED[] =
+    "Nao foi possivel ativar o inicio com o sistema: o caminho do programa tem %, um caractere "
+    "de controle ou letras que nao sao UTF-8. Mova o programa para outra pasta.";
 const char DISABLE_FAILED[] = "Nao foi possivel desativar o inicio com o sistema";
+
+std::string gone_message(const std::filesystem::path& executable) {
+    return std::string(ENABLE_FAILED) + ": o programa nao esta mais em " + executable.string() +
+           ". Feche-o e abra-o de novo.";
+}
 
 // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart when that is unset or not absolute (the
 // base directory rules ignore a relative one). Empty without either.
@@ -29,15 +36,8 @@ std::filesystem::path autostart_dir() {
     return {};
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        return std::nullopt;
-    return bytes;
-}
+// Far above any entry we write; a larger file is not ours.
+constexpr std::size_t MAX_ENTRY_SIZE = 64 * 1024;
 
 // The entry this executable writes, and whether the file there now is exactly that.
 struct Entry {
@@ -46,30 +46,34 @@ struct Entry {
     bool present_and_ours = false;
 };
 
-Entry current_entry() {
+Entry current_entry(const std::filesystem::path& exe) {
     Entry entry;
     const std::filesystem::path dir = autostart_dir();
-    const std::filesystem::path exe = executable_path();
     if (dir.empty() || exe.empty())
         return entry;
     entry.file = dir / AUTOSTART_FILE_NAME;
     entry.ours = desktop_entry(exe.native());
-    entry.present_and_ours = entry.ours && read_file(entry.file) == entry.ours;
+    // Read as every other file the program reads: something else planted there (a FIFO, a
+    // link to a device, a folder) is no entry of ours and never blocks the caller.
+    entry.present_and_ours =
+        entry.ours && read_regular_file(entry.file, MAX_ENTRY_SIZE) == entry.ours;
     return entry;
 }
 
 }  // namespace
 
-bool autostart_enabled() {
-    return current_entry().present_and_ours;
+bool autostart_enabled(const std::filesystem::path& executable) {
+    return current_entry(executable).present_and_ours;
 }
 
-std::string set_autostart(bool enabled) {
-    const Entry entry = current_entry();
+std::string set_autostart(bool enabled, const std::filesystem::path& executable) {
+    const Entry entry = current_entry(executable);
     if (enabled) {
         if (!entry.ours)
-            return ENABLE_FAILED;
+            return entry.file.empty() ? ENABLE_FAILED : PATH_REFUSED;
         std::error_code error;
+        if (!std::filesystem::is_regular_file(executable, error))
+            return gone_message(executable);
         std::filesystem::create_directories(entry.file.parent_path(), error);
         if (error || !replace_file(entry.file, *entry.ours))
             return ENABLE_FAILED;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/autostart.hpp"
-#include "host/folders.hpp"
 #include "host/utf16_win32.hpp"
 
 namespace ffb {
@@ -19,8 +18,7 @@ const wchar_t RUN_KEY[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // The quoted full path: unquoted, a path with spaces (C:\Program Files\...) would make Windows
 // try C:\Program.exe first. Wide all the way, so a folder such as C:\Users\João\Jogos keeps its
 // letters. Empty when the executable's path is unknown.
-std::wstring run_command() {
-    const std::filesystem::path exe = executable_path();
+std::wstring run_command(const std::filesystem::path& exe) {
     return exe.empty() ? std::wstring() : L"\"" + exe.native() + L"\"";
 }
 
@@ -47,13 +45,13 @@ bool value_is_ours(const std::wstring& name, const std::wstring& command) {
 
 }  // namespace
 
-bool autostart_enabled() {
-    return value_is_ours(utf16_from_utf8(AUTOSTART_VALUE_NAME), run_command());
+bool autostart_enabled(const std::filesystem::path& executable) {
+    return value_is_ours(utf16_from_utf8(AUTOSTART_VALUE_NAME), run_command(executable));
 }
 
-std::string set_autostart(bool enabled) {
+std::string set_autostart(bool enabled, const std::filesystem::path& executable) {
     const std::wstring name = utf16_from_utf8(AUTOSTART_VALUE_NAME);
-    const std::wstring command = run_command();
+    const std::wstring command = run_command(executable);
     if (enabled) {
         HKEY key = nullptr;
         if (command.empty() ||

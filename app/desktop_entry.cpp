@@ -1,18 +1,17 @@
 #include "app/desktop_entry.hpp"
 
+#include "text/plain_text.hpp"
+
 namespace ffb {
 
 namespace {
 
-// An Exec argument in double quotes, in which ", `, $ and \ take a backslash; then literal %
-// doubled, as field codes would read it.
+// An Exec argument in double quotes, in which ", `, $ and \ take a backslash.
 std::string quoted_argument(std::string_view argument) {
     std::string quoted = "\"";
     for (const char c : argument) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             quoted += '\\';
-        if (c == '%')
-            quoted += '%';
         quoted += c;
     }
     return quoted + '"';
@@ -33,10 +32,10 @@ std::string string_value(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> desktop_entry(std::string_view executable) {
-    if (executable.empty())
+    if (executable.empty() || !is_utf8(executable))
         return std::nullopt;
     for (const char c : executable) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '%')
             return std::nullopt;
     }
     return "[Desktop Entry]\n"

@@ -30,6 +30,9 @@
 namespace {
 
 struct Folders {
+    // This program as it was started; the system's answer may change while it runs (replaced
+    // by an update, moved, deleted).
+    std::filesystem::path EXECUTABLE;
     std::filesystem::path APP_DIR;
     std::filesystem::path BASE_DIR;
     std::filesystem::path CONFIG_PATH;
@@ -91,29 +94,27 @@ int main() {
 
     // Fixed once, never changed; they outlive every worker because the process ends with
     // _Exit and never unwinds them.
-    static const Folders folders{ffb::executable_dir(), ffb::resource_dir(),
+    static const Folders folders{ffb::executable_path(), ffb::executable_dir(), ffb::resource_dir(),
                                  ffb::executable_dir() / "config.json",
                                  ffb::executable_dir() / "ffb_tray.log"};
     static ffb::State& state = *new ffb::State();
     static ffb::Monitor& monitor = *new ffb::Monitor(ffb::system_clock());
     monitor.note("Programa iniciado");
-    static ffb::SettingsStore& settings =
-        *new ffb::SettingsStore(ffb::load_config(folders.CONFIG_PATH));
-    static ffb::PlayerActions& actions =
-        *new ffb::PlayerActions(state, settings, monitor,
-                                {.save_settings =
-                                     [](const ffb::SettingsStore& store) {
-                                         return ffb::save_config(store, folders.CONFIG_PATH);
-                                     },
-                                 // From the menu on the main thread, from the dashboard's request
-                                 // threads; without a tray there is nothing to recolour.
-                                 .show_enabled =
-                                     [](bool enabled) {
-                                         if (icon)
-                                             icon->set_image(ffb::icon_image_for(enabled));
-                                     },
-                                 .autostart_enabled = ffb::autostart_enabled,
-                                 .set_autostart = ffb::set_autostart});
+    static ffb::ConfigFile& config_file = *new ffb::ConfigFile(folders.CONFIG_PATH);
+    static ffb::SettingsStore& settings = *new ffb::SettingsStore(config_file.load());
+    static ffb::PlayerActions& actions = *new ffb::PlayerActions(
+        state, settings, monitor,
+        {.save_settings = [](const ffb::SettingsStore& store) { return config_file.save(store); },
+         // From the menu on the main thread, from the dashboard's request threads; without a
+         // tray there is nothing to recolour.
+         .show_enabled =
+             [](bool enabled) {
+                 if (icon)
+                     icon->set_image(ffb::icon_image_for(enabled));
+             },
+         .autostart_enabled = [] { return ffb::autostart_enabled(folders.EXECUTABLE); },
+         .set_autostart =
+             [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); }});
     static const Program program{state, settings, monitor, actions};
 
     // Every action runs inside the tray loop, after `icon` exists.

@@ -64,6 +64,8 @@ std::optional<Reply> DashboardHandler::refuse(const Request& head) const {
         return text_reply(403, "Acesso negado");
     }
 
+    if (!path_of(head.target))
+        return text_reply(400, "Pedido invalido");
     if (is_post && head.content_length > MAX_BODY)
         return text_reply(413, "Pedido grande demais");
     return std::nullopt;
@@ -72,10 +74,29 @@ std::optional<Reply> DashboardHandler::refuse(const Request& head) const {
 Reply DashboardHandler::handle(const Request& request) const {
     if (std::optional<Reply> refusal = refuse(request))
         return *std::move(refusal);
+    const std::string path = *path_of(request.target);
     if (request.method == "GET")
-        return get(request.target);
+        return get(path);
     // The body is parsed before the path is looked at, whatever the path.
-    return post(request.target, parse_request_body(request.body));
+    return post(path, parse_request_body(request.body));
+}
+
+// A client may send the whole address ("http://127.0.0.1:8787/toggle"), as it would to a
+// proxy; the host in it must then be ours too, whatever the Host header says.
+std::optional<std::string> DashboardHandler::path_of(const std::string& target) const {
+    constexpr std::string_view scheme = "http://";
+    if (lower(target.substr(0, scheme.size())) != scheme)
+        return target;
+    const std::size_t path_at = target.find_first_of("/?", scheme.size());
+    const std::string host = target.substr(scheme.size(), path_at - scheme.size());
+    if (std::find(std::begin(allowed_hosts_), std::end(allowed_hosts_), lower(host)) ==
+        std::end(allowed_hosts_)) {
+        return std::nullopt;
+    }
+    std::string path = path_at == std::string::npos || target[path_at] == '?' ? "/" : "";
+    if (path_at != std::string::npos)
+        path.append(target, path_at);
+    return path;
 }
 
 Reply DashboardHandler::get(const std::string& path) const {
@@ -95,6 +116,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(get_wheel_settings_payload(actions));
     if (path == "/journal")
         return json_reply(journal_payload(actions.monitor().journal()));
+    if (path == "/settings_notice")
+        return notice_reply();
     if (is_forces_target(path))
         return forces_reply(path);
 
@@ -114,7 +137,9 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         if (name && *name == "enabled") {
             actions.toggle_enabled();
         } else if (const SwitchKey* sw = name ? find_switch(*name) : nullptr) {
-            actions.toggle_effect(*sw);
+            return change_reply(body, [&actions, sw](const std::optional<SetName>& meant_for) {
+                return actions.toggle_effect(*sw, meant_for);
+            });
         }
         return config_reply();
     }
@@ -122,8 +147,11 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         const SliderKey* slider = name ? find_slider(*name) : nullptr;
         const Json* value = member(body, "value");
         if (slider && value) {
-            if (const std::optional<int> converted = setting_from_json(*slider, *value))
-                actions.set_slider(*slider, *converted);
+            if (const std::optional<int> converted = setting_from_json(*slider, *value)) {
+                return change_reply(body, [&](const std::optional<SetName>& meant_for) {
+                    return actions.set_slider(*slider, *converted, meant_for);
+                });
+            }
         }
         return config_reply();
     }
@@ -145,6 +173,10 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
             error = actions.set_autostart(enabled->get<bool>());
         return autostart_reply(error);
     }
+    if (path == "/settings_notice/dismiss") {
+        actions.dismiss_settings_notice();
+        return notice_reply();
+    }
     if (std::optional<ProfilesReply> reply = post_profiles(actions, path, body))
         return {reply->status, "application/json", write_json_line(reply->payload)};
     if (std::optional<WheelSettingsReply> reply = post_wheel_settings(actions, path, body))
@@ -162,9 +194,40 @@ Reply DashboardHandler::forces_reply(const std::string& target) const {
                                      *since, monitor.clock().now()));
 }
 
+// The page names the set of values its change is for, as /config showed it: a profile's name,
+// or null for the general values. The game may have switched vehicles since, and a click meant
+// for one vehicle must not land on the next: the change is then refused, with the values now in
+// force. Without the member (scripts, older pages) the change goes to whatever is in force.
+Reply DashboardHandler::change_reply(
+    const Json& body,
+    const std::function<std::shared_ptr<const Settings>(const std::optional<SetName>&)>& change)
+    const {
+    std::optional<SetName> meant_for;
+    if (const Json* profile = member(body, "profile")) {
+        if (profile->is_string())
+            meant_for = profile->get<std::string>();
+        else if (profile->is_null())
+            meant_for = SetName();
+        else
+            return config_reply();  // a member that names nothing: no change, as for a bad key
+    }
+    const PlayerActions& actions = *site_.actions;
+    if (const std::shared_ptr<const Settings> changed = change(meant_for))
+        return json_reply(get_config_payload(actions.state(), *changed));
+    Json payload = get_config_payload(actions.state(), *actions.settings().in_force());
+    payload["error"] = "O veiculo mudou: confira os valores e tente de novo";
+    return {409, "application/json", write_json_line(payload)};
+}
+
 Reply DashboardHandler::config_reply() const {
     const PlayerActions& actions = *site_.actions;
     return json_reply(get_config_payload(actions.state(), *actions.settings().in_force()));
+}
+
+Reply DashboardHandler::notice_reply() const {
+    Json payload = Json::object();
+    payload["notice"] = site_.actions->state().settings_notice.load();
+    return json_reply(payload);
 }
 
 // What the system holds after the request, so a failed change shows the switch as it was.

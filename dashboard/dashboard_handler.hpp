@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -58,17 +59,26 @@ class DashboardHandler {
 
     // The refusals that the request head alone decides, before any body byte is read:
     // 501 for a method other than GET and POST, 403 for a foreign Host (DNS rebinding) or a
-    // POST from a foreign page, 413 for a body above MAX_BODY.
+    // POST from a foreign page, 400 for a target in absolute form that names another host,
+    // 413 for a body above MAX_BODY.
     std::optional<Reply> refuse(const Request& head) const;
 
     Reply handle(const Request& request) const;
 
   private:
+    // The path that `target` names; nothing for an absolute form naming another host.
+    std::optional<std::string> path_of(const std::string& target) const;
     Reply get(const std::string& path) const;
     Reply post(const std::string& path, const Json& body) const;
     Reply forces_reply(const std::string& target) const;
     Reply config_reply() const;
+    Reply change_reply(
+        const Json& body,
+        const std::function<std::shared_ptr<const Settings>(const std::optional<SetName>&)>& change)
+        const;
     Reply autostart_reply(const std::string& error) const;
+    // GET /settings_notice: {"notice": what the settings view shows until dismissed, or ""}.
+    Reply notice_reply() const;
 
     DashboardSite site_;
     std::string allowed_hosts_[2];

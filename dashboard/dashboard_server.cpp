@@ -195,7 +195,11 @@ class Server final : public DashboardServer {
             asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
                 if (!error) {
                     make_room();
-                    std::make_shared<Session>(std::move(socket), *this)->start();
+                    // The accept's handler runs outside the new session's strand; once the
+                    // session waits, make_room may post to that strand, and those calls must
+                    // not run beside its start.
+                    auto session = std::make_shared<Session>(std::move(socket), *this);
+                    asio::dispatch(session->executor(), [session] { session->start(); });
                     accept_more();
                 } else {
                     {
@@ -337,6 +341,10 @@ void Session::send(Reply reply, bool keep_alive) {
     response_.result(reply.status);
     response_.set(http::field::server, "ffb_tray");
     response_.set(http::field::date, http_date(server_.clock().now()));
+    // No other site may show a reply in a frame, where a click meant for its own page would
+    // land on a switch of ours.
+    response_.set(http::field::x_frame_options, "DENY");
+    response_.set("Content-Security-Policy", "frame-ancestors 'none'");
     if (!reply.content_type.empty()) {
         response_.set(http::field::content_type, reply.content_type);
         response_.body() = std::move(reply.body);

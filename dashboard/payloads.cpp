@@ -45,6 +45,7 @@ Json get_config_payload(const State& state, const Settings& settings) {
     payload["event_intensity_labels"] = captions(EVENT_INTENSITY_LABELS);
     payload["peso_pct"] = settings.peso_pct;
     payload["retorno_pct"] = settings.retorno_pct;
+    payload["profile"] = settings.profile ? Json(*settings.profile) : Json(nullptr);
     return payload;
 }
 

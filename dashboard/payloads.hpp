@@ -61,7 +61,9 @@ inline constexpr auto DASHBOARD_FIELDS = [] {
 Json get_state_payload(const State& state);
 
 // GET /config and the replies of POST /toggle and /set_slider: the master switch from the
-// record, everything else from the settings in force.
+// record, everything else from the settings in force; after the six members, `profile`: whose
+// values they are (the vehicle's profile, or null for the general values), which the page
+// names again in its changes.
 Json get_config_payload(const State& state, const Settings& settings);
 
 // GET /wheels and the reply of POST /wheel: the force-feedback worker's `status`, the wheel in

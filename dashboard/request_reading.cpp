@@ -23,8 +23,8 @@ std::optional<std::string> field(const http::request_header<>& head, http::field
 
 std::optional<Request> request_from_head(const http::request_header<>& head,
                                          boost::optional<std::uint64_t> content_length) {
-    for (const http::field single :
-         {http::field::host, http::field::origin, http::field::content_length}) {
+    for (const http::field single : {http::field::host, http::field::origin,
+                                     http::field::sec_fetch_site, http::field::content_length}) {
         if (head.count(single) > 1)
             return std::nullopt;
     }

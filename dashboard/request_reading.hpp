@@ -36,7 +36,8 @@ class RequestReading {
         return *head_parser_;
     }
     // The head is in. A body without a length (chunked, or no Content-Length) counts as an
-    // empty one, so it is never read. Host, Origin or Content-Length given more than once make
+    // empty one, so it is never read. Host, Origin, Sec-Fetch-Site or Content-Length given more
+    // than once make
     // the head malformed, since the checks here and whatever sits in front of the server could
     // each read a different one.
     Next head_read(const DashboardHandler& handler);

@@ -29,4 +29,8 @@ bool replace_file(
     const std::filesystem::path& target, std::string_view bytes,
     const std::function<std::optional<std::uint64_t>()>& random = unpredictable_number);
 
+// Gives `from` the name `to` in one step, only while nothing has that name: an existing file
+// there is never replaced. Returns false on any failure, `from` then untouched.
+bool move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace ffb

@@ -71,4 +71,9 @@ bool replace_file(const std::filesystem::path& target, std::string_view bytes,
     return true;
 }
 
+bool move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken.
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 }  // namespace ffb

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ffb {
 
@@ -14,6 +16,15 @@ namespace ffb {
 // throws.
 std::optional<std::string> read_regular_file(const std::filesystem::path& path,
                                              std::size_t max_size);
+
+// The size of the regular file at `path` itself: 0 when nothing is there, nothing when
+// something else is (a link, which is not followed, a folder, a pipe, a device).
+std::optional<std::uintmax_t> own_regular_file_size(const std::filesystem::path& path);
+
+// Appends `bytes` to the regular file at `path`, made when missing. A link there is not
+// followed; a folder, a pipe or a device is not written, and a pipe never blocks the call.
+// Returns false when nothing or not everything was written.
+bool append_to_regular_file(const std::filesystem::path& path, std::string_view bytes);
 
 // The reading half of read_regular_file, shared by the platforms: reads through `read_some`
 // (bytes read, 0 at the end, negative on a failure) until the end, starting with room for the

@@ -33,4 +33,34 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
     return bytes;
 }
 
+std::optional<std::uintmax_t> own_regular_file_size(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::optional<std::uintmax_t>(0) : std::nullopt;
+    if (!S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+bool append_to_regular_file(const std::filesystem::path& path, std::string_view bytes) {
+    // As a save opens its files: O_NOFOLLOW refuses a link, O_NONBLOCK keeps a FIFO without a
+    // reader from holding the call, and the descriptor tells what was really opened.
+    const int fd = ::open(
+        path.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool written = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    while (written && !bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written)
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return ::close(fd) == 0 && written;
+}
+
 }  // namespace ffb

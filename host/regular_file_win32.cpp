@@ -38,4 +38,39 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
     return bytes;
 }
 
+std::optional<std::uintmax_t> own_regular_file_size(const std::filesystem::path& path) {
+    // The attributes of the name itself: a link (a reparse point) is not followed.
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? std::optional<std::uintmax_t>(0) : std::nullopt;
+    }
+    if ((info.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return std::nullopt;
+    }
+    return (std::uintmax_t{info.nFileSizeHigh} << 32) | std::uintmax_t{info.nFileSizeLow};
+}
+
+bool append_to_regular_file(const std::filesystem::path& path, std::string_view bytes) {
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it names, and the checks
+    // below refuse it; a folder does not open without FILE_FLAG_BACKUP_SEMANTICS.
+    const HANDLE file = ::CreateFileW(
+        path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool written =
+        ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    while (written && !bytes.empty()) {
+        DWORD count = 0;
+        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 0x40000000));
+        written = ::WriteFile(file, bytes.data(), wanted, &count, nullptr) && count > 0;
+        bytes.remove_prefix(count);
+    }
+    return ::CloseHandle(file) && written;
+}
+
 }  // namespace ffb

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
-#include <system_error>
+#include <optional>
 
+#include "host/file_replace.hpp"
 #include "host/regular_file.hpp"
 #include "text/plain_text.hpp"
 
@@ -14,21 +14,23 @@ namespace ffb {
 
 namespace {
 
-// Cut at MAX_TEXT bytes, never inside a character.
+// Cut at MAX_TEXT bytes, never inside a character. Besides the ASCII controls, the C1 controls
+// (NEL among them) and the line and paragraph separators end a line for many readers of a log.
 std::string clean_text(std::string_view text) {
-    std::string clean(cut_to_bytes(text, Journal::MAX_TEXT));
-    for (char& c : clean) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
+    const std::string_view cut = cut_to_bytes(text, Journal::MAX_TEXT);
+    std::string clean;
+    clean.reserve(cut.size());
+    for (std::size_t at = 0; at < cut.size();) {
+        const Utf8Sequence sequence = utf8_sequence_at(cut, at);
+        const std::size_t length = sequence.whole() ? sequence.length : 1;
+        const char32_t code = sequence.whole() ? sequence.code : 0xFFFD;
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029)
+            clean += ' ';
+        else
+            clean += cut.substr(at, length);
+        at += length;
     }
     return clean;
-}
-
-bool write_file(const std::filesystem::path& path, std::string_view bytes, bool append) {
-    std::ofstream file(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
 }
 
 }  // namespace
@@ -77,13 +79,13 @@ std::string log_line(const JournalEvent& event) {
 }
 
 bool append_to_log(const std::filesystem::path& path, std::string_view lines) {
-    std::error_code error;
-    const std::uintmax_t size =
-        std::filesystem::exists(path, error) ? std::filesystem::file_size(path, error) : 0;
-    if (error)
+    // Neither name is followed when it is a link, nor opened when it is a pipe: a link planted
+    // there would have the log write into its target, a FIFO would hold the writer for good.
+    const std::optional<std::uintmax_t> size = own_regular_file_size(path);
+    if (!size)
         return false;
-    if (size + lines.size() < LOG_LIMIT)
-        return write_file(path, lines, /*append=*/true);
+    if (*size + lines.size() < LOG_LIMIT)
+        return append_to_regular_file(path, lines);
 
     // A log grown far past the limit (by another program, or planted) is not read into memory,
     // where it could take all there is: it is started over.
@@ -100,9 +102,9 @@ bool append_to_log(const std::filesystem::path& path, std::string_view lines) {
         const std::size_t from = newer.find('\n', newer.size() - LOG_LIMIT / 2);
         newer.erase(0, from == std::string::npos ? newer.size() : from + 1);
     }
-    return (cut == 0 ||
-            write_file(rolled, std::string_view(old).substr(0, cut), /*append=*/false)) &&
-           write_file(path, newer, /*append=*/false);
+    // Both written as a save writes: a new file put in the name's place, whatever stood there.
+    return (cut == 0 || replace_file(rolled, std::string_view(old).substr(0, cut))) &&
+           replace_file(path, newer);
 }
 
 void journal_log_loop(Journal& journal, const std::filesystem::path& path) {

@@ -2,6 +2,8 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "host/file_replace.hpp"
@@ -116,24 +118,28 @@ std::string config_file_text(const Json& snapshot, std::string_view line_end) {
     return write_json_indented(snapshot, line_end);
 }
 
-SettingsDocument load_config(const std::filesystem::path& config_path) {
-    // A folder, a pipe or a device in the file's place counts as no file.
-    const std::optional<std::string> text = read_regular_file(config_path, MAX_SETTINGS_SIZE);
-    if (!text)
-        return {};
+std::optional<SettingsDocument> document_from_config_text(std::string_view text) {
     // nlohmann would skip a byte-order mark; the file is read as plain text, where one is a
     // fault before the opening brace.
-    if (text->starts_with("\xEF\xBB\xBF"))
-        return {};
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return std::nullopt;
     bool too_deep = false;
     const auto within_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
         too_deep = too_deep || depth > MAX_SETTINGS_DEPTH;
         return !too_deep;  // nothing more is kept once the document is refused
     };
-    const Json document = Json::parse(*text, within_depth, /*allow_exceptions=*/false);
-    if (too_deep || document.is_discarded())
-        return {};
+    const Json document = Json::parse(text, within_depth, /*allow_exceptions=*/false);
+    if (too_deep || document.is_discarded() || !document.is_object())
+        return std::nullopt;
     return document_from_config(document);
+}
+
+SettingsDocument load_config(const std::filesystem::path& config_path) {
+    // A folder, a pipe or a device in the file's place counts as no file.
+    const std::optional<std::string> text = read_regular_file(config_path, MAX_SETTINGS_SIZE);
+    if (!text)
+        return {};
+    return document_from_config_text(*text).value_or(SettingsDocument{});
 }
 
 bool save_config(const SettingsStore& settings, const std::filesystem::path& config_path) {
@@ -141,6 +147,46 @@ bool save_config(const SettingsStore& settings, const std::filesystem::path& con
     std::lock_guard lock(saving);
     return replace_file(config_path,
                         config_file_text(config_snapshot(settings.document()), TEXT_LINE_END));
+}
+
+SettingsDocument ConfigFile::load() {
+    const std::optional<std::string> text = read_regular_file(path_, MAX_SETTINGS_SIZE);
+    std::optional<SettingsDocument> document =
+        text ? document_from_config_text(*text) : std::nullopt;
+    // A folder, a pipe or a device holds no settings of the player's: as good as no file.
+    std::error_code ignored;
+    std::lock_guard lock(saving_);
+    unreadable_ = !document && std::filesystem::is_regular_file(path_, ignored);
+    return document ? *std::move(document) : SettingsDocument{};
+}
+
+SettingsSaved ConfigFile::save(const SettingsStore& settings) {
+    std::lock_guard lock(saving_);
+    SettingsSaved saved;
+    if (unreadable_) {
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path_, error))) {
+            // Gone meanwhile (the player took it away): nothing left to keep.
+            unreadable_ = false;
+        } else {
+            constexpr int MAX_KEPT = 1000;
+            for (int number = 1; number <= MAX_KEPT && unreadable_; ++number) {
+                std::filesystem::path kept = path_;
+                kept += number == 1 ? ".ilegivel" : ".ilegivel." + std::to_string(number);
+                if (move_without_replacing(path_, kept)) {
+                    unreadable_ = false;
+                    saved.kept_as = kept.filename().string();
+                } else if (!std::filesystem::exists(std::filesystem::symlink_status(kept, error))) {
+                    // Not a name taken, but a move the system refused.
+                    break;
+                }
+            }
+            if (unreadable_)
+                return saved;
+        }
+    }
+    saved.written = save_config(settings, path_);
+    return saved;
 }
 
 }  // namespace ffb

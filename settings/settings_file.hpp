@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,11 @@ inline constexpr std::size_t MAX_SETTINGS_SIZE = 4 * 1024 * 1024;
 // MAX_SETTINGS_DEPTH or any JSON fault gives the start values.
 SettingsDocument load_config(const std::filesystem::path& config_path);
 
+// The document of a settings file's text; nothing for a text that is refused (a byte-order
+// mark, nesting deeper than MAX_SETTINGS_DEPTH, any JSON fault, a top level that is not an
+// object).
+std::optional<SettingsDocument> document_from_config_text(std::string_view text);
+
 // Rewrites config.json whole from the store's document. The new text goes to a new temporary
 // file beside it that then takes the old file's place in one step, keeping its permissions, so
 // a failed or concurrent save never leaves a torn file. Saves from several threads are
@@ -60,5 +67,37 @@ SettingsDocument load_config(const std::filesystem::path& config_path);
 // change made before it. Returns whether the file was written; the change holds in memory either
 // way.
 bool save_config(const SettingsStore& settings, const std::filesystem::path& config_path);
+
+// What one save of the settings did.
+struct SettingsSaved {
+    // Most saves only write: a plain success or failure says all.
+    SettingsSaved(bool written = false) : written(written) {}
+
+    bool written;
+    // The name under which this save first kept a config.json that could not be read; empty
+    // otherwise.
+    std::string kept_as;
+};
+
+// config.json over one run: read once at start, then rewritten after each change. A regular
+// file that was there but could not be read (a stray comma, too large, a number out of range)
+// still starts the program on the start values, as no file would; before the first save writes
+// over it, it is kept under the first free name of config.json.ilegivel,
+// config.json.ilegivel.2, ..., never over an earlier one, so a player's settings are never lost.
+class ConfigFile {
+  public:
+    explicit ConfigFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    // load_config's rules; notes whether a file is to be kept.
+    SettingsDocument load();
+    // save_config's rules, after the keeping. A file that cannot be kept is not written over:
+    // the save fails, and the next one tries again.
+    SettingsSaved save(const SettingsStore& settings);
+
+  private:
+    const std::filesystem::path path_;
+    std::mutex saving_;
+    bool unreadable_ = false;
+};
 
 }  // namespace ffb

@@ -82,8 +82,10 @@ void SettingsStore::follow_vehicle(std::string_view vehicle_name) {
 }
 
 std::shared_ptr<const Settings> SettingsStore::change(
-    const std::function<void(SettingValues&)>& edit) {
+    const std::function<void(SettingValues&)>& edit, const std::optional<SetName>& meant_for) {
     std::lock_guard lock(mutex_);
+    if (meant_for && *meant_for != active_)
+        return nullptr;
     SettingValues& values = *values_in_force();
     edit(values);
     // A profile keeps its switches as booleans, whatever the edit wrote.

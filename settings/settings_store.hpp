@@ -21,6 +21,10 @@ struct VehicleProfile {
     bool operator==(const VehicleProfile&) const = default;
 };
 
+// A set of values as the player names it: a vehicle's profile by its name, or none for the
+// general values ("Geral").
+using SetName = std::optional<std::string>;
+
 // Everything config.json holds: the general values, the player's wheel, the vehicles' profiles
 // in the order of their creation, and each wheel's own settings.
 struct SettingsDocument {
@@ -74,8 +78,12 @@ class SettingsStore {
     void follow_vehicle(std::string_view vehicle_name);
 
     // Changes the values in force, in the set that is in force (the vehicle's profile, or the
-    // general values), and publishes them. Returns the settings now in force.
-    std::shared_ptr<const Settings> change(const std::function<void(SettingValues&)>& edit);
+    // general values), and publishes them. Returns the settings now in force. `meant_for`, when
+    // given, is the set the player saw (a profile's name, or none for the general values): when
+    // another set is in force by now, nothing changes and nothing is returned. The check and
+    // the change are one step, so no switch of vehicle can come between them.
+    std::shared_ptr<const Settings> change(const std::function<void(SettingValues&)>& edit,
+                                           const std::optional<SetName>& meant_for = std::nullopt);
 
     // The wheel to drive; none for the first.
     void choose_wheel(std::optional<WheelIdentity> wheel);

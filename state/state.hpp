@@ -118,6 +118,8 @@ struct State {
     Shared<bool> glide_active{false};
     // Written by the force-feedback worker alone.
     Shared<WheelReport> wheel_state;
+    // What the settings view shows until the player dismisses it; empty for nothing.
+    Shared<std::string> settings_notice;
 };
 
 // One live value's cell in the record, and a constant of its type (a text as a view).

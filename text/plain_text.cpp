@@ -61,6 +61,32 @@ Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t at) {
     return {length, next - at, code};
 }
 
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Sequence sequence = utf8_sequence_at(text, at);
+        if (!sequence.whole())
+            return false;
+        at += sequence.length;
+    }
+    return true;
+}
+
+std::string shown_as_utf8(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Sequence sequence = utf8_sequence_at(text, at);
+        if (sequence.whole()) {
+            shown += text.substr(at, sequence.length);
+            at += sequence.length;
+        } else {
+            shown += "\xef\xbf\xbd";
+            ++at;
+        }
+    }
+    return shown;
+}
+
 std::size_t character_count(std::string_view text) {
     std::size_t count = 0;
     for (const char c : text)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ffb {
@@ -22,6 +23,13 @@ struct Utf8Sequence {
     bool whole() const { return length != 0 && valid == length; }
 };
 Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t at);
+
+// Whether every character of `text` is whole, valid UTF-8.
+bool is_utf8(std::string_view text);
+
+// The text as a reader is shown it: every byte that begins no whole, valid UTF-8 character
+// becomes U+FFFD, one for each such byte, as the JSON writer writes it.
+std::string shown_as_utf8(std::string_view text);
 
 // Characters (code points) of a UTF-8 text.
 std::size_t character_count(std::string_view text);

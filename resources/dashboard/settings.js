@@ -89,7 +89,12 @@
 
   // Every control is redrawn from the payload the program answered with, so the page shows
   // what the program holds, not what was asked for.
+  // Whose values the controls show (a profile's name, or null for the general values); every
+  // change names it, so that a click meant for one vehicle never lands on the next.
+  var drawnProfile;
+
   function showConfig(config) {
+    drawnProfile = config.profile;
     buildControls(config);
     var values = {};
     Object.keys(config.event_intensities).forEach(function (k) { values[k] = config.event_intensities[k]; });
@@ -114,13 +119,24 @@
   var queue = Promise.resolve();
   var pending = 0;
   function send(path, body) {
+    // The set the control belonged to when it was used.
+    if (drawnProfile !== undefined && body.key !== "enabled") body.profile = drawnProfile;
     busy = true;
     pending++;
     queue = queue.then(function () {
       return request(path, body).then(function (config) {
         setOnline(true);
+        showProfileError("");
         if (pending === 1) showConfig(config);
-      }, function () {
+        // The first save may have had something to tell about the file.
+        loadNotice();
+      }, function (error) {
+        if (error.status === 409 && error.body) {
+          // The game switched vehicles: the values now in force are shown, nothing changed.
+          showProfileError(error.body.error);
+          showConfig(error.body);
+          return;
+        }
         setOnline(false);
         loadConfig();
       });
@@ -131,6 +147,7 @@
   }
 
   function loadConfig() {
+    loadNotice();
     return request("/config").then(function (config) {
       setOnline(true);
       if (!busy) showConfig(config);
@@ -140,6 +157,23 @@
     });
   }
 
+
+  // ---- what the program has to tell about the settings file ----
+
+  // A config.json it could not read is kept beside it under another name; the program says
+  // which until the player has read it.
+  function showNotice(reply) {
+    $("settings-notice-text").textContent = reply.notice || "";
+    $("settings-notice").hidden = !reply.notice;
+  }
+
+  function loadNotice() {
+    request("/settings_notice").then(showNotice, function () {});
+  }
+
+  $("settings-notice-dismiss").addEventListener("click", function () {
+    request("/settings_notice/dismiss", {}).then(showNotice, function () { setOnline(false); });
+  });
 
   // ---- start with the system ----
 

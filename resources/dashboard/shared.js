@@ -17,7 +17,15 @@
     }
     return fetch(path, options).then(function (reply) {
       clearTimeout(timer);
-      if (!reply.ok) throw new Error("HTTP " + reply.status);
+      if (!reply.ok) {
+        // A refusal that explains itself carries its reason and what holds now.
+        return reply.json().catch(function () { return null; }).then(function (payload) {
+          var error = new Error("HTTP " + reply.status);
+          error.status = reply.status;
+          error.body = payload;
+          throw error;
+        });
+      }
       return reply.json();
     }, function (error) { clearTimeout(timer); throw error; });
   }

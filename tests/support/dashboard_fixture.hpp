@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actions/player_actions.hpp"
@@ -80,6 +81,8 @@ class DashboardFixture : public ::testing::Test {
     Monitor monitor_{clock_};
     Page page_{Page::Found::yes, "<!doctype html><p>painel \xc3\xa9</p>"};
     std::vector<Json> saves_;
+    // The name the next save reports keeping an unreadable config.json as; then empty again.
+    std::string kept_as_;
     std::vector<bool> icon_;
     // The system's start entry, as the fake system holds it.
     bool autostart_ = false;
@@ -91,7 +94,9 @@ class DashboardFixture : public ::testing::Test {
         return {.save_settings =
                     [this](const SettingsStore& settings) {
                         saves_.push_back(config_snapshot(settings.document()));
-                        return true;
+                        SettingsSaved saved(true);
+                        saved.kept_as = std::exchange(kept_as_, "");
+                        return saved;
                     },
                 .show_enabled = [this](bool enabled) { icon_.push_back(enabled); },
                 .autostart_enabled = [this] { return autostart_; },

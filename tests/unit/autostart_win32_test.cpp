@@ -42,25 +42,25 @@ class Autostart : public ::testing::Test {
 };
 
 TEST_F(Autostart, OnWritesTheQuotedPathOfThisProgramAndOffRemovesIt) {
-    EXPECT_FALSE(autostart_enabled());
-    EXPECT_EQ(set_autostart(true), "");
+    EXPECT_FALSE(autostart_enabled(executable_path()));
+    EXPECT_EQ(set_autostart(true, executable_path()), "");
     EXPECT_EQ(run_value(), L"\"" + executable_path().native() + L"\"");
-    EXPECT_TRUE(autostart_enabled());
+    EXPECT_TRUE(autostart_enabled(executable_path()));
 
-    EXPECT_EQ(set_autostart(false), "");
+    EXPECT_EQ(set_autostart(false, executable_path()), "");
     EXPECT_EQ(run_value(), std::nullopt);
-    EXPECT_FALSE(autostart_enabled());
-    EXPECT_EQ(set_autostart(false), "");
+    EXPECT_FALSE(autostart_enabled(executable_path()));
+    EXPECT_EQ(set_autostart(false, executable_path()), "");
 }
 
 TEST_F(Autostart, AValueThatIsNotOursReadsOffSurvivesOffAndIsReplacedByOn) {
     write_run_value(L"\"C:\\Outro\\ffb_tray.exe\"");
-    EXPECT_FALSE(autostart_enabled());
-    EXPECT_EQ(set_autostart(false), "");
+    EXPECT_FALSE(autostart_enabled(executable_path()));
+    EXPECT_EQ(set_autostart(false, executable_path()), "");
     EXPECT_EQ(run_value(), L"\"C:\\Outro\\ffb_tray.exe\"");
 
-    EXPECT_EQ(set_autostart(true), "");
-    EXPECT_TRUE(autostart_enabled());
+    EXPECT_EQ(set_autostart(true, executable_path()), "");
+    EXPECT_TRUE(autostart_enabled(executable_path()));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "dashboard/dashboard_handler.hpp"
@@ -29,7 +32,11 @@ TEST_F(Handler, GetRoutesByTheWholeRawTarget) {
     for (const Case c :
          {Case{"/state", "state"}, Case{"/config", "config"}, Case{"/", "page"},
           Case{"/?config=1", "page"}, Case{"/state?x=1", "page"}, Case{"/config/", "page"},
-          Case{"/favicon.ico", "page"}, Case{"/STATE", "page"}, Case{"/%73tate", "page"}}) {
+          Case{"/favicon.ico", "page"}, Case{"/STATE", "page"}, Case{"/%73tate", "page"},
+          // The whole address, as sent to a proxy, names the same routes.
+          Case{"http://127.0.0.1:8787/state", "state"},
+          Case{"HTTP://LocalHost:8787/config", "config"}, Case{"http://127.0.0.1:8787", "page"},
+          Case{"http://127.0.0.1:8787?config=1", "page"}}) {
         SCOPED_TRACE(c.target);
         const Reply reply = handler().handle(get(c.target));
         EXPECT_EQ(reply.status, 200u);
@@ -71,9 +78,9 @@ TEST_F(Handler, ConfigPayloadHasItsSixMembersInOrder) {
     std::vector<std::string> members;
     for (const auto& member : payload.items())
         members.push_back(member.key());
-    EXPECT_EQ(members,
-              (std::vector<std::string>{"toggles", "toggle_labels", "event_intensities",
-                                        "event_intensity_labels", "peso_pct", "retorno_pct"}));
+    EXPECT_EQ(members, (std::vector<std::string>{"toggles", "toggle_labels", "event_intensities",
+                                                 "event_intensity_labels", "peso_pct",
+                                                 "retorno_pct", "profile"}));
     std::vector<std::string> toggles;
     for (const auto& member : payload["toggles"].items())
         toggles.push_back(member.key());
@@ -213,6 +220,181 @@ TEST_F(Handler, PostWheelChoosesAListedWheelOrTheFirstAndSaves) {
     EXPECT_EQ(saves_.back().size(), 18u);
 }
 
+// The page sends back the name it was shown, where a device's stray bytes are U+FFFD.
+TEST_F(Handler, AWheelWhoseNameIsNotUtf8CanBeChosenAsThePageShowsIt) {
+    const WheelIdentity odd{"Volante \xff", "030000004f04000066b6000000000000"};
+    const WheelIdentity other{"Caixa \xfe\xfe", "030000006d0400004ec2000000000000"};
+    state_.wheel_state.store({WheelStatus::in_use, {}, {odd, other}});
+    const struct {
+        const char* body;
+        WheelIdentity chosen;
+    } cases[] = {
+        {R"({"wheel": {"name": "Volante \ufffd", "guid": "030000004f04000066b6000000000000"}})",
+         odd},
+        // A GUID no longer listed: the name as shown still finds the wheel.
+        {R"({"wheel": {"name": "Caixa \ufffd\ufffd", "guid": "0300000000000000000000000000ffff"}})",
+         other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        handler().handle(post("/wheel", c.body));
+        EXPECT_EQ(in_force().wheel, c.chosen);
+    }
+}
+
+// 150 ms after the game switched vehicles, a click meant for the first vehicle's switch
+// flipped the second's while the page still showed the first.
+TEST_F(Handler, AChangeForASetNoLongerInForceIsRefusedAndChangesNothing) {
+    start_with(R"({"peso_pct": 30, "profiles": {"Fendt": {"peso_pct": 40}, )"
+               R"("Valtra": {"peso_pct": 60}}})");
+    drive("Valtra");
+    const SettingsDocument before = settings().document();
+    for (const char* profile : {R"("Fendt")", "null"}) {
+        const std::string named = std::string(R"("profile": )") + profile + "}";
+        for (const Request& request :
+             {page_post("/toggle", R"({"key": "use_speed", )" + named),
+              page_post("/set_slider", R"({"key": "peso_pct", "value": 5, )" + named)}) {
+            SCOPED_TRACE(request.target + " " + request.body);
+            const Reply reply = handle(request);
+            EXPECT_EQ(reply.status, 409u);
+            const Json payload = json(reply);
+            EXPECT_EQ(payload["error"], "O veiculo mudou: confira os valores e tente de novo");
+            // What is in force now, for the page to show.
+            EXPECT_EQ(payload["profile"], "Valtra");
+            EXPECT_EQ(payload["peso_pct"], 60);
+        }
+    }
+    EXPECT_EQ(settings().document(), before);
+    EXPECT_FALSE(saved());
+
+    // The set in force named, or none named (scripts, the tray): the change is made there.
+    const Json named = json(handle(
+        page_post("/set_slider", R"({"key": "peso_pct", "value": 61, "profile": "Valtra"})")));
+    EXPECT_EQ(named["profile"], "Valtra");
+    EXPECT_EQ(named["peso_pct"], 61);
+    handle(post("/toggle", R"({"key": "use_speed"})"));
+    EXPECT_FALSE(in_force().use_speed.on());
+    drive("John Deere");
+    EXPECT_EQ(
+        json(handle(page_post("/set_slider",
+                              R"({"key": "peso_pct", "value": 31, "profile": null})")))["profile"],
+        nullptr);
+    EXPECT_EQ(settings().document().general.peso_pct, 31);
+    EXPECT_EQ(settings().document().profiles[1].values.peso_pct, 61);
+    EXPECT_EQ(settings().document().profiles[0].values.peso_pct, 40);
+}
+
+// Under a flood of vehicle switches, 0.9 % of /config replies mixed two sets and 0.7 % of the
+// changes landed in neither. Each set here has a mark of its own (its return percentage) and
+// takes gear strengths from a range of its own, so a reply or a change that mixes them shows.
+TEST(ProfileFlood, NoReplyMixesTwoSetsAndNoChangeLandsInAnother) {
+    struct Set {
+        SetName name;
+        int mark;
+        int low;  // ev_marcha stays within low..low+29
+    };
+    const Set sets[] = {{"A", 11, 0}, {"B", 22, 35}, {std::nullopt, 33, 70}};
+    State state;
+    SettingsStore settings(document_from_config(Json::parse(
+        R"({"retorno_pct": 33, "ev_marcha": 70, "profiles": {)"
+        R"("A": {"retorno_pct": 11, "ev_marcha": 0}, "B": {"retorno_pct": 22, "ev_marcha": 35}}})")));
+    testing::FakeClock clock;
+    Monitor monitor(clock, Monitor::Keeping::nothing);
+    PlayerActions actions(state, settings, monitor, {});
+    const DashboardHandler handler({.actions = &actions, .read_page = [] { return Page{}; }}, 8787);
+    const auto request = [](std::string target, std::string body) {
+        Request r;
+        r.method = body.empty() ? "GET" : "POST";
+        r.target = std::move(target);
+        r.host = "127.0.0.1:8787";
+        r.content_length = body.size();
+        r.body = std::move(body);
+        return r;
+    };
+    // Whether a payload is wholly one set's.
+    const auto whole = [&sets](const Json& payload) {
+        return std::any_of(std::begin(sets), std::end(sets), [&payload](const Set& set) {
+            const int marcha = payload["event_intensities"]["ev_marcha"];
+            return payload["profile"] == (set.name ? Json(*set.name) : Json(nullptr)) &&
+                   payload["retorno_pct"] == set.mark && marcha >= set.low && marcha < set.low + 30;
+        });
+    };
+
+    std::atomic<bool> flooding{true};
+    std::atomic<int> mixed{0};
+    std::atomic<int> misplaced{0};
+    std::vector<std::thread> threads;
+    std::vector<int> last(std::size(sets), -1);
+    std::atomic<int> accepted[std::size(sets)] = {0, 0, 0};
+    std::atomic<int> reads{0};
+    for (std::size_t i = 0; i < std::size(sets); ++i) {
+        threads.emplace_back([&, i] {
+            const Set& set = sets[i];
+            for (int n = 0; flooding; ++n) {
+                const int value = set.low + n % 30;
+                Json body = {{"key", "ev_marcha"}, {"value", value}};
+                body["profile"] = set.name ? Json(*set.name) : Json(nullptr);
+                const Reply reply = handler.handle(request("/set_slider", body.dump()));
+                const Json payload = Json::parse(reply.body);
+                mixed += whole(payload) ? 0 : 1;
+                if (reply.status == 200) {
+                    misplaced += payload["profile"] == body["profile"] &&
+                                         payload["event_intensities"]["ev_marcha"] == value
+                                     ? 0
+                                     : 1;
+                    last[i] = value;
+                    ++accepted[i];
+                }
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (; flooding; ++reads)
+            mixed += whole(Json::parse(handler.handle(request("/config", "")).body)) ? 0 : 1;
+    });
+    // On until every set has taken many changes, whatever the threads' luck.
+    const auto enough = [&] {
+        return reads > 1000 && std::all_of(std::begin(accepted), std::end(accepted),
+                                           [](const std::atomic<int>& n) { return n > 200; });
+    };
+    for (int n = 0; n < 30000 || (!enough() && n < 50'000'000); ++n)
+        settings.follow_vehicle(n % 3 == 2 ? "" : *sets[n % 3].name);
+    flooding = false;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(enough());
+
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(misplaced, 0);
+    const SettingsDocument document = settings.document();
+    const int in_file[] = {document.profiles[0].values.ev_marcha,
+                           document.profiles[1].values.ev_marcha, document.general.ev_marcha};
+    for (std::size_t i = 0; i < std::size(sets); ++i) {
+        SCOPED_TRACE(sets[i].mark);
+        // Each set holds the last change accepted for it: none was lost or went elsewhere.
+        EXPECT_EQ(in_file[i], last[i]);
+    }
+}
+
+// An unreadable config.json kept aside by a save: the journal says where, and the settings view
+// shows it until the player dismisses it.
+TEST_F(Handler, AKeptSettingsFileIsToldInTheJournalAndOnThePageUntilDismissed) {
+    const auto notice = [this] { return json(handle(get("/settings_notice")))["notice"]; };
+    EXPECT_EQ(notice(), "");
+    kept_as_ = "config.json.ilegivel";
+    handle(page_post("/toggle", R"({"key": "use_speed"})"));
+    const std::string told = "config.json ilegivel: guardado como config.json.ilegivel";
+    const std::vector<JournalEvent> events = monitor_.journal().events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                            [&told](const JournalEvent& e) { return e.text == told; }));
+    EXPECT_EQ(notice(), told);
+    handle(page_post("/toggle", R"({"key": "use_speed"})"));
+    EXPECT_EQ(notice(), told);
+
+    EXPECT_EQ(json(handle(page_post("/settings_notice/dismiss", "{}")))["notice"], "");
+    EXPECT_EQ(notice(), "");
+}
+
 TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
     for (const char* target : {"/state", "/toggle?x=1", "/set_slider/", "/"}) {
         SCOPED_TRACE(target);
@@ -284,6 +466,12 @@ TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
         {with(toggle, [](Request& r) { r.origin = "http://localhost:3000"; }), 403},
         {with(toggle, [](Request& r) { r.sec_fetch_site = "cross-site"; }), 403},
         {with(toggle, [](Request& r) { r.content_length = DashboardHandler::MAX_BODY + 1; }), 413},
+        // A whole address must name our own host as well.
+        {with(toggle, [](Request& r) { r.target = "http://evil.example/toggle"; }), 400},
+        {with(toggle, [](Request& r) { r.target = "http://127.0.0.1:8787@evil.example/toggle"; }),
+         400},
+        {with(toggle, [](Request& r) { r.target = "http://127.0.0.1:9999/toggle"; }), 400},
+        {with(toggle, [](Request& r) { r.target = "http://127.0.0.1:8787/toggle"; }), 200},
         // Our own page, another spelling of our host, and tools like curl pass.
         {with(toggle, [](Request& r) { r.origin = "http://127.0.0.1:8787"; }), 200},
         {with(toggle,
@@ -311,6 +499,8 @@ TEST_F(Handler, RefusesForeignHostsForeignPagesOtherMethodsAndLargeBodies) {
         EXPECT_EQ(reply.status, c.status);
         if (c.status != 200) {
             EXPECT_EQ(in_force().use_speed.on(), before);
+        } else if (c.request.target.ends_with("/toggle")) {
+            EXPECT_NE(in_force().use_speed.on(), before);
         }
     }
     EXPECT_TRUE(autostart_calls_.empty());

@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 // 1'700'000'000 s after the epoch, the fake clock's start.
 const std::string DATE = "Date: Tue, 14 Nov 2023 22:13:20 GMT\r\n";
 const std::string PAGE = "<!doctype html><title>Painel</title>\n";
+// Every reply forbids being shown in another site's frame.
+const std::string FRAMING =
+    "X-Frame-Options: DENY\r\nContent-Security-Policy: frame-ancestors 'none'\r\n";
 
 class Server : public ::testing::Test {
   protected:
@@ -113,7 +116,7 @@ class Server : public ::testing::Test {
         return read_to_end(socket);
     }
     static std::string json_reply(const std::string& body) {
-        return "HTTP/1.0 200 OK\r\nServer: ffb_tray\r\n" + DATE +
+        return "HTTP/1.0 200 OK\r\nServer: ffb_tray\r\n" + DATE + FRAMING +
                "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
                "\r\n\r\n" + body;
     }
@@ -138,11 +141,22 @@ TEST_F(Server, JsonPageAndNotFoundRepliesHaveTheirExactBytes) {
     start();
     EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"), json_reply(config_json()));
     EXPECT_EQ(exchange("GET /?config=1 HTTP/1.0\r\n" + host_ + "\r\n"),
-              "HTTP/1.0 200 OK\r\nServer: ffb_tray\r\n" + DATE +
+              "HTTP/1.0 200 OK\r\nServer: ffb_tray\r\n" + DATE + FRAMING +
                   "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
                   std::to_string(PAGE.size()) + "\r\n\r\n" + PAGE);
     EXPECT_EQ(exchange("POST /state HTTP/1.1\r\n" + host_ + "content-length: 2\r\n\r\n{}"),
-              "HTTP/1.0 404 Not Found\r\nServer: ffb_tray\r\n" + DATE + "\r\n");
+              "HTTP/1.0 404 Not Found\r\nServer: ffb_tray\r\n" + DATE + FRAMING + "\r\n");
+}
+
+// A request line with the whole address reaches the same route as its path.
+TEST_F(Server, AWholeAddressAsTargetIsAnsweredAsItsPath) {
+    start();
+    const std::string body = R"({"key": "use_speed"})";
+    const std::string reply = exchange(
+        "POST http://127.0.0.1:" + std::to_string(server_->port()) + "/toggle HTTP/1.1\r\n" +
+        host_ + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_FALSE(settings_.in_force()->use_speed.on());
+    EXPECT_EQ(reply, json_reply(config_json()));
 }
 
 TEST_F(Server, APostBodyIsReadByItsLengthAndChangesState) {
@@ -199,12 +213,16 @@ TEST_F(Server, RefusalsComeWithTheirStatus) {
         {"POST /toggle HTTP/1.1\r\n" + host_ +
              "Content-Length: 19\r\nContent-Length: 19\r\n\r\n{\"key\": \"use_speed\"}",
          "HTTP/1.0 400 Bad Request\r\n"},
+        {"POST /toggle HTTP/1.1\r\n" + host_ +
+             "Sec-Fetch-Site: same-origin\r\nSec-Fetch-Site: cross-site\r\nContent-Length: "
+             "19\r\n\r\n{\"key\": \"use_speed\"}",
+         "HTTP/1.0 400 Bad Request\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         const std::string reply = exchange(c.request);
         EXPECT_EQ(reply.substr(0, c.status_line.size()), c.status_line);
-        EXPECT_NE(reply.find(DATE), std::string::npos);
+        EXPECT_NE(reply.find(DATE + FRAMING), std::string::npos);
     }
     EXPECT_TRUE(settings_.in_force()->use_speed.on());
 }
@@ -218,6 +236,7 @@ TEST_F(Server, ABodyOfTwoMebibytesGets413) {
     asio::write(socket, asio::buffer("POST /set_slider HTTP/1.1\r\n" + host_ + "Content-Length: " +
                                      std::to_string(body.size()) + "\r\n\r\n" + body));
     EXPECT_EQ(read_to_end(socket), "HTTP/1.0 413 Payload Too Large\r\nServer: ffb_tray\r\n" + DATE +
+                                       FRAMING +
                                        "Content-Type: text/plain; charset=utf-8\r\n"
                                        "Content-Length: 21\r\n\r\nPedido grande demais\n");
 }

@@ -38,15 +38,17 @@ TEST(DesktopEntry, QuotesAndEscapesThePathAsOneArgument) {
         {"/x/\"q\"/ffb_tray", "\"/x/\\\\\"q\\\\\"/ffb_tray\""},
         {"/x/$HOME/`id`/ffb_tray", "\"/x/\\\\$HOME/\\\\`id\\\\`/ffb_tray\""},
         {"/x/a\\b/ffb_tray", "\"/x/a\\\\\\\\b/ffb_tray\""},
-        {"/x/100%/%f/ffb_tray", "\"/x/100%%/%%f/ffb_tray\""},
         {"/x/;rm -rf ~;&|<>*?#()'/ffb_tray", "\"/x/;rm -rf ~;&|<>*?#()'/ffb_tray\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(exec_line(c.path), c.exec) << c.path;
 }
 
-TEST(DesktopEntry, RefusesWhatNoLineCanHold) {
-    for (const char* path : {"", "/x/a\nExec=evil", "/x/a\rb", "/x/\x7f"})
+// A field code or bytes that are not UTF-8 give an entry that the desktop refuses or cannot
+// launch.
+TEST(DesktopEntry, RefusesWhatNoEntryCanRun) {
+    for (const char* path : {"", "/x/a\nExec=evil", "/x/a\rb", "/x/\x7f", "/x/100%/ffb_tray",
+                             "/x/%f/ffb_tray", "/home/jo\xe3o/ffb_tray", "/x/\xc3"})
         EXPECT_FALSE(desktop_entry(path)) << path;
 }
 

@@ -41,14 +41,21 @@ TEST(Journal, ATextFromOutsideCannotBreakALineOrRunLong) {
     testing::FakeClock clock(0.0);
     Journal journal(clock);
     journal.add("Veiculo: Fendt\n2026-01-01 00:00:00 UTC falso\r\x1b");
+    // NEL, the line and paragraph separators, and a stray byte kept as it came.
+    journal.add(
+        "a\xc2\x85"
+        "b\xe2\x80\xa8"
+        "c\xe2\x80\xa9"
+        "d\xff\xc3\xa7");
     journal.add("Veiculo: " + std::string(300, 'a') + "\xc3\xa7");
     journal.add("Veiculo: " + std::string(189, 'b') + "\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7");
     const std::vector<JournalEvent> events = journal.events();
     EXPECT_EQ(log_line(events[0]),
               "1970-01-01 00:00:00 UTC Veiculo: Fendt 2026-01-01 00:00:00 UTC falso  \n");
-    EXPECT_EQ(events[1].text.size(), Journal::MAX_TEXT);
+    EXPECT_EQ(events[1].text, "a b c d\xff\xc3\xa7");
+    EXPECT_EQ(events[2].text.size(), Journal::MAX_TEXT);
     // Cut before a character that would straddle the bound, never inside it.
-    EXPECT_EQ(events[2].text, "Veiculo: " + std::string(189, 'b') + "\xc3\xa7");
+    EXPECT_EQ(events[3].text, "Veiculo: " + std::string(189, 'b') + "\xc3\xa7");
 }
 
 class LogFile : public ::testing::Test {
@@ -96,6 +103,34 @@ TEST_F(LogFile, ALogGrownFarPastTheLimitIsStartedOverUnread) {
     ASSERT_TRUE(append_to_log(log, "2026-12-15 10:00:00 UTC nova\n"));
     EXPECT_EQ(read_file(log), "2026-12-15 10:00:00 UTC nova\n");
     EXPECT_FALSE(fs::exists(folder_ / "ffb_tray.log.1"));
+}
+
+// A link at the log appended the journal into its target; one at ".1" had the roll truncate
+// and overwrite its target.
+TEST_F(LogFile, ALinkAtEitherNameIsNotFollowed) {
+    const fs::path log = folder_ / "ffb_tray.log";
+    const fs::path rolled = folder_ / "ffb_tray.log.1";
+    const fs::path victim = folder_ / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "intocado\n";
+    std::error_code unsupported;
+    fs::create_symlink(victim, log, unsupported);
+    if (unsupported)
+        GTEST_SKIP() << "no links here: " << unsupported.message();
+    EXPECT_FALSE(append_to_log(log, "linha\n"));
+    EXPECT_EQ(read_file(victim), "intocado\n");
+    fs::remove(log);
+
+    // The log one line short of its limit, so the next line rolls it.
+    const std::string line = "2026-12-15 10:00:00 UTC linha\n";
+    std::string full;
+    while (full.size() + line.size() < LOG_LIMIT)
+        full += line;
+    std::ofstream(log, std::ios::binary) << full;
+    fs::create_symlink(victim, rolled);
+    EXPECT_TRUE(append_to_log(log, line));
+    EXPECT_EQ(read_file(victim), "intocado\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(rolled)));
+    EXPECT_EQ(read_file(rolled) + read_file(log), full + line);
 }
 
 TEST_F(LogFile, AnUnwritableLogIsReportedAndLeftAlone) {

@@ -54,5 +54,24 @@ TEST(Utf8Cuts, CountAndCutWholeCharactersOnly) {
     EXPECT_EQ(cut_to_bytes(text, 100), text);
 }
 
+// What a name from a device looks like once shown: one U+FFFD per stray byte, as /wheels
+// writes it.
+TEST(ShownAsUtf8, ReplacesEachStrayByteAndKeepsWholeCharacters) {
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"Volante \xc3\xa9", "Volante \xc3\xa9"},
+        {"a\x80z\xe2\x82", "a\xef\xbf\xbdz\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(shown_as_utf8(c.bytes), c.shown);
+        EXPECT_EQ(is_utf8(c.bytes), std::string(c.bytes) == c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace ffb

@@ -4,20 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <future>
 #include <iterator>
-#include <memory>
-#include <thread>
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/page_file.hpp"
 #include "host/file_replace.hpp"
+#include "monitor/journal.hpp"
 #include "settings/settings_file.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "tests/support/planted_files_posix.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace ffb {
@@ -25,35 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
-using namespace std::chrono_literals;
 
-// True when `call` returns within a generous bound. A call stuck on a FIFO is left blocked on
-// its own thread, so that the test fails instead of hanging.
-bool returns(std::function<void()> call) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> returned = done->get_future();
-    std::thread([call = std::move(call), done] {
-        call();
-        done->set_value();
-    }).detach();
-    return returned.wait_for(10s) == std::future_status::ready;
-}
-
-enum class Kind { folder, fifo, dev_zero };
-
-void plant(Kind kind, const fs::path& path) {
-    switch (kind) {
-        case Kind::folder:
-            fs::create_directory(path);
-            break;
-        case Kind::fifo:
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-            break;
-        case Kind::dev_zero:
-            fs::create_symlink("/dev/zero", path);
-            break;
-    }
-}
+using testing::plant;
+using testing::Planted;
+using testing::returns;
 
 class PlantedFiles : public ::testing::Test {
   protected:
@@ -63,7 +35,7 @@ class PlantedFiles : public ::testing::Test {
 
 // A folder aborted the program; a FIFO blocked it; /dev/zero grew its memory without end.
 TEST_F(PlantedFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
-    for (const Kind kind : {Kind::folder, Kind::fifo, Kind::dev_zero}) {
+    for (const Planted kind : {Planted::folder, Planted::fifo, Planted::dev_zero}) {
         SCOPED_TRACE(static_cast<int>(kind));
         const fs::path page = folder_ / "dashboard.html";
         plant(kind, config_);
@@ -111,7 +83,7 @@ TEST_F(PlantedFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
         SCOPED_TRACE(fifo ? "FIFO" : "link");
         for (const fs::path& name : {old_name, drawn}) {
             if (fifo)
-                plant(Kind::fifo, name);
+                plant(Planted::fifo, name);
             else
                 fs::create_symlink(victim, name);
         }
@@ -137,6 +109,34 @@ TEST_F(PlantedFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
                       fifo ? fs::file_type::fifo : fs::file_type::symlink);
             fs::remove(name);
         }
+    }
+}
+
+// A FIFO at the log's ".1" held the log writer at the roll for good; a device there was
+// written into.
+TEST_F(PlantedFiles, NothingPlantedAtTheLogsTwoNamesBlocksTheLogOrIsWrittenThrough) {
+    const fs::path log = folder_ / "ffb_tray.log";
+    const fs::path rolled = folder_ / "ffb_tray.log.1";
+    const std::string line = "2026-12-15 10:00:00 UTC linha\n";
+    std::string full;
+    while (full.size() + line.size() < LOG_LIMIT)
+        full += line;
+    for (const Planted kind : {Planted::fifo, Planted::dev_zero}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        plant(kind, log);
+        bool written = true;
+        EXPECT_TRUE(returns([&] { written = append_to_log(log, line); }));
+        EXPECT_FALSE(written);
+        fs::remove(log);
+
+        std::ofstream(log, std::ios::binary) << full;
+        plant(kind, rolled);
+        EXPECT_TRUE(returns([&] { written = append_to_log(log, line); }));
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(rolled)));
+        EXPECT_EQ(read_file(rolled) + read_file(log), full + line);
+        fs::remove(log);
+        fs::remove(rolled);
     }
 }
 

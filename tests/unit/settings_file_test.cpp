@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -256,6 +258,85 @@ TEST_F(SettingsFile, AFolderOrAnOversizedFileInItsPlaceLeavesEveryDefault) {
 }
 
 // The save once wrote through whatever stood at a fixed temporary name.
+// A file that cannot be read starts the program on the start values, but the first change
+// wrote over it: three hundred profiles gone without a word.
+TEST_F(SettingsFile, AnUnreadableFileIsKeptBesideItBeforeTheFirstSaveAndNeverOverwritten) {
+    const std::string good = R"({"peso_pct": 40})";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"trailing comma", R"({"peso_pct": 40, "profiles": {"Fendt": {}},})"},
+        {"oversize", good + std::string(MAX_SETTINGS_SIZE, ' ')},
+        {"number out of range", R"({"peso_pct": 1e400})"},
+    };
+    const fs::path kept = folder_ / "config.json.ilegivel";
+    const fs::path kept2 = folder_ / "config.json.ilegivel.2";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.text);
+        ConfigFile file(path_);
+        SettingsStore settings(file.load());
+        EXPECT_EQ(settings.document(), SettingsDocument{});
+        // Nothing moves before a save would write over the file.
+        EXPECT_EQ(read(), c.text);
+        EXPECT_FALSE(fs::exists(kept));
+
+        set(settings, SLIDER_KEYS[0], 55);
+        const SettingsSaved first = file.save(settings);
+        EXPECT_TRUE(first.written);
+        EXPECT_EQ(first.kept_as, "config.json.ilegivel");
+        EXPECT_EQ(testing::read_file(kept), c.text);
+        EXPECT_EQ(read(), file_of(settings));
+        // Kept once: later saves only write.
+        set(settings, SLIDER_KEYS[0], 56);
+        const SettingsSaved second = file.save(settings);
+        EXPECT_TRUE(second.written);
+        EXPECT_EQ(second.kept_as, "");
+        EXPECT_EQ(testing::read_file(kept), c.text);
+
+        // Broken again on the next start: the earlier copy stays, the next number is taken.
+        write(c.text + " ");
+        ConfigFile again(path_);
+        SettingsStore next(again.load());
+        EXPECT_EQ(again.save(next).kept_as, "config.json.ilegivel.2");
+        EXPECT_EQ(testing::read_file(kept), c.text);
+        EXPECT_EQ(testing::read_file(kept2), c.text + " ");
+        fs::remove(kept);
+        fs::remove(kept2);
+    }
+
+    // A missing file or one that reads changes nothing of the kind.
+    for (const std::optional<std::string>& text :
+         {std::optional<std::string>(), std::optional(good)}) {
+        fs::remove(path_);
+        if (text)
+            write(*text);
+        ConfigFile file(path_);
+        SettingsStore settings(file.load());
+        const SettingsSaved saved = file.save(settings);
+        EXPECT_TRUE(saved.written);
+        EXPECT_EQ(saved.kept_as, "");
+        EXPECT_TRUE(others_in_folder().empty());
+    }
+}
+
+// Better no save than a save over the only copy of the player's settings.
+TEST_F(SettingsFile, AnUnreadableFileThatCannotBeKeptIsNotWrittenOver) {
+    write("{,}");
+    ConfigFile file(path_);
+    SettingsStore settings(file.load());
+    // Every name taken: a folder at the first, files at the others.
+    fs::create_directory(folder_ / "config.json.ilegivel");
+    for (int number = 2; number <= 1000; ++number)
+        folder_.write("config.json.ilegivel." + std::to_string(number), "earlier");
+    const SettingsSaved saved = file.save(settings);
+    EXPECT_FALSE(saved.written);
+    EXPECT_EQ(saved.kept_as, "");
+    EXPECT_EQ(read(), "{,}");
+    EXPECT_EQ(testing::read_file(folder_ / "config.json.ilegivel.1000"), "earlier");
+}
+
 TEST_F(SettingsFile, WhatIsLeftAtTheOldTemporaryNameNeitherBlocksASaveNorIsTouched) {
     const fs::path stale = folder_ / "config.json.tmp";
     for (const bool as_folder : {true, false}) {

@@ -78,6 +78,29 @@ describe("dashboard page against the real program", () => {
     assert.equal("enabled" in savedConfig(program), false);
   });
 
+  test("a change names the set it was made on, and a refusal says the vehicle changed", async () => {
+    await page.goto(BASE + "/?config=1");
+    await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
+    const sent = page.waitForRequest((r) => r.url() === BASE + "/toggle");
+    await page.getByText("Peso por velocidade").click();
+    assert.deepEqual(JSON.parse((await sent).postData()), { key: "use_speed", profile: null });
+    await eventually(() => assert.equal(savedConfig(program).use_speed, false));
+
+    // The game switched vehicles meanwhile: the program refuses, with the values now in force.
+    const now = await getJson("/config");
+    await page.route(BASE + "/toggle", (route) => route.fulfill({
+      status: 409, contentType: "application/json",
+      body: JSON.stringify({ ...now, profile: "Fendt 942",
+                             error: "O veiculo mudou: confira os valores e tente de novo" }),
+    }));
+    await page.getByText("Peso por velocidade").click();
+    const error = page.locator("#profile-error");
+    await error.waitFor();
+    assert.equal(await error.textContent(), "O veiculo mudou: confira os valores e tente de novo");
+    assert.equal(await page.locator("#offline-banner").isVisible(), false);
+    assert.equal(savedConfig(program).use_speed, false);
+  });
+
   test("the start switch writes and removes the autostart entry, and shows a failure", async () => {
     await page.goto(BASE + "/?config=1");
     const input = page.locator("#autostart");
@@ -221,6 +244,41 @@ test("the program folder gets no config.json until something changes", async () 
     await getJson("/config");
     assert.equal(existsSync(program.configPath), false);
   } finally {
+    await program.close();
+  }
+});
+
+test("an unreadable config.json is kept beside it at the first change, and the page says so until dismissed", async () => {
+  const broken = '{"peso_pct": 40, "profiles": {},}';
+  const program = new Program();
+  writeFileSync(program.configPath, broken);
+  await program.start();
+  const page = await browser.context.newPage();
+  try {
+    await page.setViewportSize(DESKTOP);
+    await page.goto(BASE + "/?config=1");
+    await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
+    const notice = page.locator("#settings-notice");
+    assert.equal(await notice.isVisible(), false);
+    assert.equal(readFileSync(program.configPath, "utf8"), broken);
+
+    await page.getByText("Peso por velocidade").click();
+    await eventually(() => assert.equal(savedConfig(program).use_speed, false));
+    assert.equal(readFileSync(join(program.folder, "config.json.ilegivel"), "utf8"), broken);
+    await notice.waitFor();
+    assert.equal(await page.locator("#settings-notice-text").textContent(),
+                 "config.json ilegivel: guardado como config.json.ilegivel");
+    await page.screenshot({ path: screenshotPath("config-file-kept"), fullPage: true });
+
+    await page.getByText("Entendi").click();
+    await notice.waitFor({ state: "hidden" });
+    assert.equal((await getJson("/settings_notice")).notice, "");
+    await page.reload();
+    await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
+    await getJson("/settings_notice");
+    assert.equal(await notice.isVisible(), false);
+  } finally {
+    await page.close();
     await program.close();
   }
 });
