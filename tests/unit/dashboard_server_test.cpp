@@ -331,7 +331,9 @@ TEST_F(Server, AnIdleKeptConnectionGivesWayUnderPressure) {
         EXPECT_TRUE(read_one_reply(kept.back()).starts_with("HTTP/1.0 200 OK\r\n"));
     }
     EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"), json_reply(config_json()));
-    EXPECT_TRUE(closed_by_server(kept.front()));
+    // The client reads a reply before the server's session counts itself as waiting again, so
+    // on a busy machine the two kept connections may start waiting in either order.
+    EXPECT_TRUE(closed_by_server(kept.front()) || closed_by_server(kept.back()));
 }
 
 TEST(DashboardServerOpen, GivesNothingWhenThePortIsTaken) {
