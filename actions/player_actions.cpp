@@ -104,6 +104,23 @@ std::optional<WheelSettings> PlayerActions::change_wheel_settings(
     return settings;
 }
 
+std::string PlayerActions::listen_for_button() {
+    if (!wheel_in_use())
+        return "Nenhum volante em uso";
+    state_.wheel_tasks.ask_listen();
+    monitor_.note("Aguardando um botao do volante");
+    return {};
+}
+
+std::string PlayerActions::measure_min_force() {
+    if (!wheel_in_use())
+        return "Nenhum volante em uso";
+    if (!state_.wheel_tasks.ask_measure())
+        return "Uma medicao ja esta em andamento";
+    monitor_.note("Medindo a forca minima do volante");
+    return {};
+}
+
 ProfileRefusal PlayerActions::save_profile(std::optional<std::string_view> expected) {
     const ProfileRefusal refusal = settings_.save_profile(expected);
     if (refusal == ProfileRefusal::none)

@@ -56,6 +56,14 @@ class PlayerActions {
     // Returns them as they now stand; nothing, and no change, while no wheel is in use.
     std::optional<WheelSettings> change_wheel_settings(
         const std::function<void(WheelSettings&)>& edit);
+    // Asks the force-feedback worker to wait for a press of one of the wheel's buttons and bind
+    // it as the master switch's (through change_wheel_settings). Empty when asked, else the
+    // message for the player: no wheel in use.
+    std::string listen_for_button();
+    // Asks the force-feedback worker to measure the wheel's minimum force and store it as the
+    // wheel's `min_force`. Empty when asked, else the message for the player: no wheel in use,
+    // or a measurement already running.
+    std::string measure_min_force();
     // A profile for the vehicle now driven, from the values in force; saved when made.
     // `expected` is the vehicle the player saw.
     ProfileRefusal save_profile(std::optional<std::string_view> expected);

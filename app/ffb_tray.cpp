@@ -64,7 +64,7 @@ void start_workers(const Program& program, const Folders& folders) {
     std::thread([program] {
         auto wheel = ffb::make_wheel();
         ffb::ffb_loop({program.state, program.settings, program.monitor, ffb::system_clock()},
-                      *wheel, std::cout, notify_player);
+                      *wheel, std::cout, notify_player, program.actions);
     }).detach();
     std::thread([program] {
         auto endpoint = ffb::make_telemetry_endpoint();

@@ -84,6 +84,7 @@ class BenchWheel final : public ffb::WheelDevice {
         pos_ = static_cast<std::int16_t>((pos_ + 397) % 30000);
         return pos_;
     }
+    ffb::WheelButtons buttons() override { return {}; }
     bool update_level(int, std::int16_t level) override {
         benchmark::DoNotOptimize(level);
         return true;

@@ -26,6 +26,27 @@ struct WheelChange {
     std::optional<std::optional<int>> ffb_button;
 };
 
+const char* measure_stage_name(MeasureStage stage) {
+    switch (stage) {
+        case MeasureStage::running:
+            return "running";
+        case MeasureStage::done:
+            return "done";
+        case MeasureStage::failed:
+            return "failed";
+        case MeasureStage::idle:
+            break;
+    }
+    return "idle";
+}
+
+// A request handed to the force-feedback worker: refused with the action's message.
+WheelSettingsReply asked(PlayerActions& actions, const std::string& refusal) {
+    if (!refusal.empty())
+        return refuse(actions, refusal);
+    return WheelSettingsReply{200, get_wheel_settings_payload(actions)};
+}
+
 }  // namespace
 
 Json get_wheel_settings_payload(const PlayerActions& actions) {
@@ -37,17 +58,30 @@ Json get_wheel_settings_payload(const PlayerActions& actions) {
     for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
         payload[std::string(key.name)] = settings.response.*key.member;
     payload["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
+    const WheelTasks& tasks = actions.state().wheel_tasks;
+    const MeasureReport report = tasks.measure();
     Json measure = Json::object();
-    measure["state"] = "idle";
-    measure["min_force"] = nullptr;
-    measure["message"] = nullptr;
+    measure["state"] = measure_stage_name(report.stage);
+    measure["min_force"] = report.min_force ? Json(*report.min_force) : Json(nullptr);
+    measure["message"] = report.message.empty() ? Json(nullptr) : Json(report.message);
     payload["measure"] = std::move(measure);
-    payload["listening"] = false;
+    payload["listening"] = tasks.listening();
     return payload;
 }
 
 std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
                                                       const std::string& path, const Json& body) {
+    if (path == "/wheel_settings/measure") {
+        if (!body.is_object())
+            return refuse(actions, "Pedido invalido: use {}");
+        return asked(actions, actions.measure_min_force());
+    }
+    if (path == "/wheel_settings/button") {
+        const auto listen = body.is_object() ? body.find("listen") : body.end();
+        if (listen == body.end() || !listen->is_boolean() || !listen->get<bool>())
+            return refuse(actions, "Pedido invalido: use {\"listen\": true}");
+        return asked(actions, actions.listen_for_button());
+    }
     if (path != "/wheel_settings")
         return std::nullopt;
     if (!actions.wheel_in_use())

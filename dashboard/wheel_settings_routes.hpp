@@ -25,7 +25,13 @@ struct WheelSettingsReply {
 // ranges) and `ffb_button` (a button number, or null to clear it): the wheel in use takes them
 // all, saved, and the reply is 200 with the payload of GET /wheel_settings. A body with none of
 // them, any of them out of range or of the wrong type, or no wheel in use: 400 with that payload
-// and the reason in `error`, changing nothing. Any other path gives none.
+// and the reason in `error`, changing nothing.
+// POST /wheel_settings/measure with {}: the minimum force of the wheel in use is measured, by
+// the force-feedback worker, and stored as its `min_force`; GET's `measure` follows it.
+// POST /wheel_settings/button with {"listen": true}: the next press of one of its buttons, within
+// 10 s, is bound as the master switch's; GET's `listening` is true until then. Both answer 200
+// with the payload of GET /wheel_settings, or 400 with no wheel in use, a measurement already
+// running or another body. Any other path gives none.
 std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
                                                       const std::string& path, const Json& body);
 

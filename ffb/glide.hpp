@@ -30,6 +30,11 @@ class Glide {
 
     // The next level glides as after a connection: another set of settings took force.
     void begin_again() { restart_ = true; }
+    // ...from `sent`, the level the wheel was last given by another hand.
+    void begin_again(std::int16_t sent) {
+        restart_ = true;
+        sent_ = sent;
+    }
 
     bool active() const { return active_; }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "ffb/wheel_buttons.hpp"
 #include "state/wheel_report.hpp"
 
 namespace ffb {
@@ -38,6 +39,8 @@ class WheelDevice {
 
     // Tick: the joysticks' state brought up to date, then the first axis.
     virtual std::int16_t read_axis() = 0;
+    // The buttons held down, as the tick's reading of the axis found them.
+    virtual WheelButtons buttons() = 0;
     // False when the update failed.
     virtual bool update_level(int effect_id, std::int16_t level) = 0;
     // Start-up sweep: one update that sets direction type, first component and level.

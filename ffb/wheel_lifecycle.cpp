@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string_view>
 #include <utility>
 
 #include "ffb/startup_sweep.hpp"
@@ -38,8 +39,138 @@ std::optional<WheelIdentity> wheel_choice(const FfbWorker& worker) {
     return worker.context.settings.in_force()->wheel;
 }
 
-// Closes the wheel in use; closing its haptic device also ends its effect.
+WheelSettings settings_of_wheel_in_use(const FfbWorker& worker) {
+    const std::shared_ptr<const Settings> settings = worker.context.settings.in_force();
+    const auto found = settings->wheel_settings.find(worker.life.current.guid);
+    return found == settings->wheel_settings.end() ? WheelSettings{} : found->second;
+}
+
+void end_measure(FfbWorker& worker, MeasureReport report) {
+    worker.measure.reset();
+    if (worker.tick) {
+        // The measurement left the wheel at 0: the force comes back from there.
+        worker.tick->glide.begin_again(0);
+        worker.tick->event_detector.begin_again();
+    }
+    worker.context.monitor.note(report.stage == MeasureStage::done
+                                    ? "Forca minima medida: " + std::to_string(*report.min_force) +
+                                          " %"
+                                    : "Medicao da forca minima falhou: " + report.message);
+    worker.context.state.wheel_tasks.report_measure(std::move(report));
+}
+
+MeasureReport failed(std::string_view message) {
+    return {MeasureStage::failed, std::nullopt, std::string(message)};
+}
+
+// A measurement over: what it found is stored as the wheel's minimum force, within its range.
+void measure_over(FfbWorker& worker) {
+    const MinForceMeasure& measure = *worker.measure;
+    switch (measure.outcome()) {
+        case MeasureOutcome::running:
+            return;
+        case MeasureOutcome::not_moved:
+            return end_measure(worker, failed(MEASURE_NOT_MOVED));
+        case MeasureOutcome::timed_out:
+            return end_measure(worker, failed(MEASURE_TOO_LONG));
+        case MeasureOutcome::found:
+            break;
+    }
+    const int found = measure.min_force();
+    const int highest = WHEEL_RESPONSE_KEYS[0].max;
+    static_assert(WHEEL_RESPONSE_KEYS[0].name == "min_force");
+    MeasureReport report{MeasureStage::done, found, {}};
+    if (found > highest)
+        report.message = "Forca minima medida: " + std::to_string(found) + " %; guardada como " +
+                         std::to_string(highest) + " %, o maximo";
+    if (worker.actions)
+        worker.actions->change_wheel_settings(
+            [stored = std::min(found, highest)](WheelSettings& s) {
+                s.response.min_force = stored;
+            });
+    end_measure(worker, std::move(report));
+}
+
+// One tick of a measurement, in place of the normal tick: the level comes from the measurement
+// alone, neither glided nor shaped by the response, which would hide the wheel's own floor.
+// The master switch still cuts it.
+void measure_tick(FfbWorker& worker) {
+    const FfbContext& context = worker.context;
+    TickState& tick = *worker.tick;
+    WheelDevice& device = *worker.life.device;
+    const int pos = device.read_axis();
+    const int velocity = pos - tick.last_pos;
+    tick.last_pos = pos;
+    const bool enabled = context.state.enabled.load();
+    const std::int16_t level = enabled ? worker.measure->step(pos, context.clock.now()) : 0;
+    tick.update_ok = device.update_level(tick.effect_id, level);
+    record_tick(context, pos, velocity, enabled, ForceTerms{}, level);
+    if (!enabled)
+        end_measure(worker, failed(MEASURE_SWITCHED_OFF));
+    else
+        measure_over(worker);
+}
+
+// The page's requests, taken by the worker that holds the wheel.
+void take_requests(FfbWorker& worker) {
+    const FfbContext& context = worker.context;
+    WheelTasks& tasks = context.state.wheel_tasks;
+    const double now = context.clock.now();
+    if (tasks.take_listen())
+        worker.buttons.listen.emplace(now);
+    if (tasks.take_measure()) {
+        if (!context.state.enabled.load())
+            tasks.report_measure(failed(MEASURE_SWITCHED_OFF));
+        else
+            worker.measure.emplace(settings_of_wheel_in_use(worker).response.max_force, now);
+    }
+}
+
+// Without a wheel nothing the page asks of one can be done.
+void turn_down_requests(FfbWorker& worker) {
+    WheelTasks& tasks = worker.context.state.wheel_tasks;
+    if (tasks.take_listen())
+        tasks.end_listen();
+    if (tasks.take_measure())
+        tasks.report_measure(failed("Nenhum volante em uso"));
+}
+
+// After the tick: a press of the bound button flips the master switch, as the tray's menu does;
+// while listening, the first press of any button is bound instead.
+void follow_buttons(FfbWorker& worker, double now) {
+    ButtonFollow& buttons = worker.buttons;
+    const WheelButtons down = worker.life.device->buttons();
+    WheelTasks& tasks = worker.context.state.wheel_tasks;
+    if (buttons.listen) {
+        const std::optional<int> press = buttons.listen->press(down);
+        if (!press && !buttons.listen->timed_out(now))
+            return;
+        buttons.listen.reset();
+        if (press && worker.actions)
+            worker.actions->change_wheel_settings(
+                [index = *press](WheelSettings& s) { s.ffb_button = index; });
+        tasks.end_listen();
+        // The button just bound is still down: that press binds it and flips nothing.
+        buttons.press.forget();
+        buttons.bound = press ? press : buttons.bound;
+    }
+    const std::optional<int> bound = settings_of_wheel_in_use(worker).ffb_button;
+    if (bound != buttons.bound) {
+        buttons.bound = bound;
+        buttons.press.forget();
+    }
+    if (bound && buttons.press.pressed(down[static_cast<std::size_t>(*bound)]) && worker.actions)
+        worker.actions->toggle_enabled();
+}
+
+// Closes the wheel in use; closing its haptic device also ends its effect. What was asked of it
+// ends with it.
 void let_go(FfbWorker& worker) {
+    if (worker.measure)
+        end_measure(worker, failed(MEASURE_WHEEL_LOST));
+    if (std::exchange(worker.buttons.listen, std::nullopt))
+        worker.context.state.wheel_tasks.end_listen();
+    worker.buttons = ButtonFollow{};
     worker.tick.reset();
     worker.life.device.reset();
 }
@@ -160,6 +291,7 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
     WheelLife& life = worker.life;
     Clock& clock = worker.context.clock;
     if (!life.device) {
+        turn_down_requests(worker);
         const double now = clock.now();
         // Never longer than one period, even if the wall clock is set back meanwhile.
         if (now < life.next_search)
@@ -170,13 +302,18 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
     }
 
     TickState& tick = *worker.tick;
-    ffb_tick(worker.context, *life.device, tick);
+    take_requests(worker);
+    if (worker.measure)
+        measure_tick(worker);
+    else
+        ffb_tick(worker.context, *life.device, tick);
     const double now = clock.now();
     // Updates of an effect that was never created fail from the start; that wheel is not gone.
     if (life.loss.gone(life.device->attached(), tick.effect_id < 0 || tick.update_ok, now)) {
         lose(worker, now, out);
         return;
     }
+    follow_buttons(worker, now);
     if (now >= life.next_check) {
         life.next_check = now + WHEEL_SEARCH_PERIOD;
         look_again(worker);
@@ -187,8 +324,8 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
 }
 
 void ffb_loop(const FfbContext& context, Wheel& wheel, std::ostream& out,
-              std::function<void(const std::string&)> notify) {
-    FfbWorker worker{context, wheel, std::move(notify)};
+              std::function<void(const std::string&)> notify, PlayerActions& actions) {
+    FfbWorker worker{context, wheel, std::move(notify), &actions};
     ffb_start(worker, out);
     for (;;)
         ffb_step(worker, out);

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "actions/player_actions.hpp"
 #include "ffb/force_tick.hpp"
+#include "ffb/min_force_measure.hpp"
 #include "ffb/wheel.hpp"
 
 namespace ffb {
@@ -42,6 +44,22 @@ struct WheelLife {
     LossWatch loss;
 };
 
+// What the player reads when a measurement of the minimum force fails.
+inline constexpr std::string_view MEASURE_NOT_MOVED =
+    "O volante nao se moveu: solte o volante e tente de novo";
+inline constexpr std::string_view MEASURE_TOO_LONG =
+    "A medicao passou de 15 s: solte o volante e tente de novo";
+inline constexpr std::string_view MEASURE_SWITCHED_OFF =
+    "Force feedback desligado: ligue o FFB ativo e tente de novo";
+inline constexpr std::string_view MEASURE_WHEEL_LOST = "Volante desconectado durante a medicao";
+
+// The wheel's buttons as the worker follows them from tick to tick.
+struct ButtonFollow {
+    std::optional<int> bound;  // the button the press watch follows
+    PressWatch press;
+    std::optional<ButtonListen> listen;  // waiting for a press to bind
+};
+
 // The force-feedback worker: the wheel's life and, while a wheel is in use, its ticks. Owned by
 // that worker alone.
 struct FfbWorker {
@@ -49,8 +67,14 @@ struct FfbWorker {
     Wheel& wheel;
     // Tells the player, in the tray, when no wheel is found at start, and when one comes or goes.
     std::function<void(const std::string& message)> notify{};
+    // What the wheel's own button does, and what a measurement or a binding stores, go through
+    // the player's actions, as the tray's and the page's do. Without them the button binds and
+    // flips nothing and a measurement stores nothing.
+    PlayerActions* actions = nullptr;
     WheelLife life{};
     std::optional<TickState> tick{};  // while a wheel is in use
+    ButtonFollow buttons{};
+    std::optional<MinForceMeasure> measure{};  // runs in place of the ticks
 };
 
 // SDL's start, then the first search: see ffb_search. Returns whether a wheel was taken.
@@ -62,14 +86,15 @@ bool ffb_start(FfbWorker& worker, std::ostream& out);
 // Returns whether a wheel was taken.
 bool ffb_search(FfbWorker& worker, std::ostream& out);
 
-// One step of the worker's life: with a wheel, one tick and its 8 ms pause, letting the wheel
-// go when it is lost (one line to `out`) or no longer the one the player wants; without one, a
-// search when it is due, else a pause until it is.
+// One step of the worker's life: with a wheel, the page's requests taken, one tick (or one step
+// of a measurement) and its 8 ms pause, letting the wheel go when it is lost (one line to `out`)
+// or no longer the one the player wants, then the wheel's buttons followed; without one, the
+// page's requests turned down, and a search when it is due, else a pause until it is.
 void ffb_step(FfbWorker& worker, std::ostream& out);
 
 // The force-feedback worker: start, then step for the life of the process. Every tick is
 // recorded and the wheel's comings and goings are told to the monitor's journal.
 [[noreturn]] void ffb_loop(const FfbContext& context, Wheel& wheel, std::ostream& out,
-                           std::function<void(const std::string&)> notify);
+                           std::function<void(const std::string&)> notify, PlayerActions& actions);
 
 }  // namespace ffb

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ffb/wheel.hpp"
@@ -74,6 +75,13 @@ class SdlDevice final : public WheelDevice {
     std::int16_t read_axis() override {
         SDL_JoystickUpdate();
         return SDL_JoystickGetAxis(joy_, 0);
+    }
+    WheelButtons buttons() override {
+        WheelButtons down;
+        const int count = std::min(SDL_JoystickNumButtons(joy_), static_cast<int>(down.size()));
+        for (int i = 0; i < count; ++i)
+            down[i] = SDL_JoystickGetButton(joy_, i) != 0;
+        return down;
     }
     bool update_level(int effect_id, std::int16_t level) override {
         effect_.constant.level = level;

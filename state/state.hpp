@@ -13,6 +13,7 @@
 #include "state/connection_epoch.hpp"
 #include "state/shared.hpp"
 #include "state/wheel_report.hpp"
+#include "state/wheel_tasks.hpp"
 
 // The live-key registry. Every live value is declared once, on one line below: the record's
 // member (named as the key), its default, and its columns. TELEMETRY_SETTERS,
@@ -118,6 +119,8 @@ struct State {
     Shared<bool> glide_active{false};
     // Written by the force-feedback worker alone.
     Shared<WheelReport> wheel_state;
+    // The page's requests to the wheel in use (bind a button, measure), answered by that worker.
+    WheelTasks wheel_tasks;
     // What the settings view shows until the player dismisses it; empty for nothing.
     Shared<std::string> settings_notice;
 };

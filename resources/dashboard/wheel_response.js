@@ -11,6 +11,9 @@
       hint: "100: linear. Abaixo de 100 realca as forcas pequenas; acima, suaviza." }
   ];
   var WHEEL_POLL_MS = 2000;
+  // While the program listens for a button or measures, the page follows it closely.
+  var WHEEL_BUSY_POLL_MS = 300;
+  var wheelWorking = false;
   var wheelSettingsBusy = false;
 
   // The program's response (ffb/wheel_response.cpp), for the plot.
@@ -69,7 +72,43 @@
       input.parentNode.querySelector("output").textContent = s[setting.key] + setting.unit;
     });
     drawResponse(s);
+    showWheelActions(s);
   }
+
+  // The measurement ("Medir forca minima") and the wheel's button, as the program reports them.
+  function showWheelActions(s) {
+    var running = s.measure.state === "running";
+    wheelWorking = running || s.listening;
+    $("measure-start").disabled = running;
+    $("measure-warning").hidden = !running;
+    var result = $("measure-result");
+    result.setAttribute("data-state", s.measure.state);
+    if (s.measure.state === "done") {
+      result.textContent = s.measure.message || ("Forca minima medida: " + s.measure.min_force + " %");
+    } else if (s.measure.state === "failed") {
+      result.textContent = s.measure.message || "A medicao falhou";
+    } else {
+      result.textContent = "";
+    }
+    result.hidden = !result.textContent;
+
+    var button = $("ffb-button");
+    button.setAttribute("data-button", s.ffb_button === null ? "" : String(s.ffb_button));
+    button.textContent = s.listening ? "aperte um botao do volante..."
+      : s.ffb_button === null ? "nenhum" : "botao " + s.ffb_button;
+    $("ffb-button-listen").disabled = s.listening;
+    $("ffb-button-clear").disabled = s.ffb_button === null;
+  }
+
+  $("measure-start").addEventListener("click", function () {
+    sendWheelSettings("/wheel_settings/measure", {});
+  });
+  $("ffb-button-listen").addEventListener("click", function () {
+    sendWheelSettings("/wheel_settings/button", { listen: true });
+  });
+  $("ffb-button-clear").addEventListener("click", function () {
+    sendWheelSettings("/wheel_settings", { ffb_button: null });
+  });
 
   function showWheelError(text) {
     var error = $("wheel-response-error");
@@ -90,7 +129,9 @@
   }
 
   function pollWheelSettings() {
-    var next = function () { setTimeout(pollWheelSettings, WHEEL_POLL_MS); };
+    var next = function () {
+      setTimeout(pollWheelSettings, wheelWorking ? WHEEL_BUSY_POLL_MS : WHEEL_POLL_MS);
+    };
     var dragging = document.activeElement && document.activeElement.type === "range";
     if (wheelSettingsBusy || dragging || $("view-config").hidden) return next();
     request("/wheel_settings").then(function (s) {

@@ -3,11 +3,20 @@
 // holds one, the wheel rests at 0; the word "absent" unplugs it until a number comes back) and
 // which appends every update of its effect to the file named by FFB_TEST_WHEEL_LOG, one line
 // each: "cartesian|polar|steering DIRECTION LEVEL".
+//
+// Its buttons are held down as the file named by FFB_TEST_WHEEL_BUTTONS lists them (button
+// numbers separated by spaces; none when it is missing or empty). With FFB_TEST_WHEEL_BREAKAWAY
+// set to a level, the wheel has friction: below that level in magnitude it stands still, and at
+// or above it turns by itself, 1000 units at each reading, pushed away from the level's side (a
+// positive level toward negative positions, as the centring spring pulls). The axis file then
+// places it only when its number changes.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ffb/wheel.hpp"
@@ -28,7 +37,12 @@ class RecordingWheel final : public Wheel {
   public:
     RecordingWheel()
         : axis_path_(environment("FFB_TEST_WHEEL_AXIS")),
-          log_(environment("FFB_TEST_WHEEL_LOG"), std::ios::app) {}
+          buttons_path_(environment("FFB_TEST_WHEEL_BUTTONS")),
+          log_(environment("FFB_TEST_WHEEL_LOG"), std::ios::app) {
+        const std::string breakaway = environment("FFB_TEST_WHEEL_BREAKAWAY");
+        if (!breakaway.empty())
+            breakaway_ = std::stoi(breakaway);
+    }
 
     void init() override {}
     void update() override { read_file(); }
@@ -56,9 +70,24 @@ class RecordingWheel final : public Wheel {
 
         std::int16_t read_axis() override {
             wheel_.read_file();
+            if (wheel_.breakaway_ && std::abs(level_) >= *wheel_.breakaway_) {
+                const int turned = wheel_.position_ + (level_ > 0 ? -1000 : 1000);
+                wheel_.position_ = static_cast<std::int16_t>(std::clamp(turned, -32768, 32767));
+            }
             return wheel_.position_;
         }
+        WheelButtons buttons() override {
+            WheelButtons down;
+            std::ifstream file(wheel_.buttons_path_);
+            int button = 0;
+            while (file >> button) {
+                if (button >= 0 && button < static_cast<int>(down.size()))
+                    down.set(static_cast<std::size_t>(button));
+            }
+            return down;
+        }
         bool update_level(int /*effect_id*/, std::int16_t level) override {
+            level_ = level;
             write(level);
             return true;
         }
@@ -66,6 +95,7 @@ class RecordingWheel final : public Wheel {
                               std::int16_t level) override {
             type_ = type;
             dir0_ = dir0;
+            level_ = level;
             write(level);
         }
 
@@ -78,6 +108,7 @@ class RecordingWheel final : public Wheel {
         RecordingWheel& wheel_;
         DirectionType type_ = DirectionType::cartesian;
         std::int32_t dir0_ = 1;
+        std::int16_t level_ = 0;
     };
 
     // A file caught half written keeps the last position and presence.
@@ -90,6 +121,10 @@ class RecordingWheel final : public Wheel {
             present_ = false;
             return;
         }
+        // With friction the wheel moves by itself: the file places it only when it changes.
+        if (breakaway_ && word == placed_ && present_)
+            return;
+        placed_ = word;
         try {
             const int position = std::stoi(word);
             if (position >= -32768 && position <= 32767) {
@@ -101,6 +136,9 @@ class RecordingWheel final : public Wheel {
     }
 
     std::string axis_path_;
+    std::string buttons_path_;
+    std::optional<int> breakaway_;
+    std::string placed_;
     std::ofstream log_;
     std::int16_t position_ = 0;
     bool present_ = true;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,13 @@ class FakeWheel final : public Wheel {
     std::vector<Update> updates;
     std::deque<std::int16_t> positions;  // axis readings to come; the last one then holds
     std::int16_t position = 0;
+    WheelButtons buttons;  // held down
+    // With a breakaway, the axis no longer follows `positions`: the wheel stands still while
+    // the level in force is below the breakaway in magnitude and otherwise turns by
+    // `turn_per_tick` at each reading, toward the side that the level pushes to (a positive
+    // level toward negative positions, as the centring spring does).
+    std::optional<int> breakaway;
+    int turn_per_tick = 400;
 
   private:
     class Device final : public WheelDevice {
@@ -100,12 +109,22 @@ class FakeWheel final : public Wheel {
             wheel_.calls.push_back("run_effect " + std::to_string(effect_id));
         }
         std::int16_t read_axis() override {
+            if (wheel_.breakaway) {
+                const int level = wheel_.last_level();
+                if (std::abs(level) >= *wheel_.breakaway) {
+                    const int turned =
+                        wheel_.position + (level > 0 ? -1 : 1) * wheel_.turn_per_tick;
+                    wheel_.position = static_cast<std::int16_t>(std::clamp(turned, -32768, 32767));
+                }
+                return wheel_.position;
+            }
             if (!wheel_.positions.empty()) {
                 wheel_.position = wheel_.positions.front();
                 wheel_.positions.pop_front();
             }
             return wheel_.position;
         }
+        WheelButtons buttons() override { return wheel_.buttons; }
         bool update_level(int /*effect_id*/, std::int16_t level) override {
             wheel_.updates.push_back({type_, dir0_, level});
             return !joystick_->updates_fail;

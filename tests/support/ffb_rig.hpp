@@ -10,7 +10,8 @@
 namespace ffb::testing {
 
 // A force-feedback worker on a fake wheel and a fake clock, with the settings at their start
-// values and a monitor that keeps nothing.
+// values, a monitor that keeps nothing and the player's actions, whose tray icon colours are
+// kept in `icon`.
 struct FfbRig {
     explicit FfbRig(std::vector<FakeJoystick> joysticks = {FakeJoystick{}},
                     double start = 1'700'000'000.0)
@@ -28,7 +29,15 @@ struct FfbRig {
     SettingsStore settings;
     FakeClock clock;
     Monitor monitor{clock, Monitor::Keeping::nothing};
-    FfbWorker worker{{state, settings, monitor, clock}, wheel};
+    std::vector<bool> icon;
+    PlayerActions actions{state,
+                          settings,
+                          monitor,
+                          {.save_settings = {},
+                           .show_enabled = [this](bool enabled) { icon.push_back(enabled); },
+                           .autostart_enabled = {},
+                           .set_autostart = {}}};
+    FfbWorker worker{{state, settings, monitor, clock}, wheel, {}, &actions};
 };
 
 }  // namespace ffb::testing

@@ -81,5 +81,44 @@ TEST_F(WheelSettingsRoutes, AnythingMalformedOrOutOfRangeIsRefusedWholeAndChange
     EXPECT_EQ(settings().wheel_settings(G29.guid).response, WheelResponse{.min_force = 5});
 }
 
+TEST_F(WheelSettingsRoutes, MeasureAndButtonAreAskedOfTheWheelInUseAndShownAsTheyStand) {
+    const auto post_to = [this](const char* path, const std::string& body) {
+        return handle(page_post(path, body));
+    };
+    EXPECT_EQ(post_to("/wheel_settings/measure", "{}").status, 400u);
+    EXPECT_EQ(post_to("/wheel_settings/button", R"({"listen": true})").status, 400u);
+    EXPECT_EQ(json(get())["measure"]["state"], "idle");
+    EXPECT_EQ(json(get())["listening"], false);
+
+    use(G29);
+    for (const char* body : {"{}", "[]", R"({"listen": false})", R"({"listen": 1})"}) {
+        const Reply refused = post_to("/wheel_settings/button", body);
+        EXPECT_EQ(refused.status, 400u) << body;
+        EXPECT_EQ(json(refused)["listening"], false) << body;
+    }
+
+    Json reply = json(post_to("/wheel_settings/button", R"({"listen": true})"));
+    EXPECT_EQ(reply["listening"], true);
+    reply = json(post_to("/wheel_settings/measure", "{}"));
+    EXPECT_EQ(reply["measure"],
+              (Json{{"state", "running"}, {"min_force", nullptr}, {"message", nullptr}}));
+    const Reply again = post_to("/wheel_settings/measure", "{}");
+    EXPECT_EQ(again.status, 400u);
+    EXPECT_EQ(json(again)["error"], "Uma medicao ja esta em andamento");
+
+    // The force-feedback worker's answers.
+    WheelTasks& tasks = state_.wheel_tasks;
+    EXPECT_TRUE(tasks.take_listen());
+    EXPECT_TRUE(tasks.take_measure());
+    tasks.end_listen();
+    tasks.report_measure({MeasureStage::done, 12, {}});
+    EXPECT_EQ(json(get())["measure"],
+              (Json{{"state", "done"}, {"min_force", 12}, {"message", nullptr}}));
+    EXPECT_EQ(json(get())["listening"], false);
+    tasks.report_measure({MeasureStage::failed, {}, "O volante nao se moveu"});
+    EXPECT_EQ(json(get())["measure"]["message"], "O volante nao se moveu");
+    EXPECT_EQ(post_to("/wheel_settings/measure", "{}").status, 200u) << "a new one may start";
+}
+
 }  // namespace
 }  // namespace ffb

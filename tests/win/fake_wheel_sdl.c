@@ -7,7 +7,14 @@
  * LD_LIBRARY_PATH of the process that starts the Wine server. It reads and writes two files in
  * the folder named by FFB_FAKE_WHEEL_DIR:
  *   wheel       "absent", or the wheel's position (a decimal integer, -32768..32767) while it is
- *               plugged in; a missing or unreadable file counts as absent. Read every 20 ms.
+ *               plugged in; a missing or unreadable file counts as absent. Read every 20 ms; the
+ *               wheel is placed there whenever the number changes.
+ *   buttons     the numbers of the buttons held down (0..15, separated by spaces); none when
+ *               missing. Read every 20 ms.
+ *   breakaway   a level: when the file exists the wheel has friction. It stands still while the
+ *               constant force's level is below this in magnitude, and at or above it turns by
+ *               itself, 1000 units every 20 ms, pushed away from the level's side (a force toward
+ *               +x moves it toward negative positions, as the centring spring pulls).
  *   haptic.log  one line per haptic call, appended:
  *               new|update ID constant|other polar|cartesian|spherical|steering DIR0 LEVEL
  *               gain N, run ID ITERATIONS, stop ID, stopall, destroy ID, autocenter N, pause,
@@ -37,6 +44,8 @@ static struct fake_device joystick_object, haptic_object;
 #define WHEEL_NAME "Ostravik Test Wheel"
 #define POLL_MS 20
 #define MAX_PUSHED 16
+#define BUTTONS 16
+#define TURN_PER_POLL 1000
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t pushed_cond = PTHREAD_COND_INITIALIZER;
@@ -48,6 +57,10 @@ static Uint32 next_user_event = SDL_USEREVENT;
  * arrival, as SDL gives) and its position. */
 static int announced_present;
 static int announced_position;
+static int placed_position; /* the wheel file's number last applied */
+static unsigned announced_buttons;
+/* The constant force's level as the last update gave it, signed toward +x. */
+static int force_level;
 static SDL_JoystickID instance_id = -1;
 static SDL_JoystickID next_instance_id;
 static Uint32 last_poll_ms;
@@ -94,7 +107,38 @@ static int read_wheel(int* position) {
     return 1;
 }
 
-/* The next event the wheel's file calls for, if any; called with the lock held. */
+/* The buttons held down, as bits; none when the file is missing. */
+static unsigned read_buttons(void) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s/buttons", folder());
+    FILE* file = fopen(path, "r");
+    if (!file)
+        return 0;
+    unsigned down = 0;
+    int button = 0;
+    while (fscanf(file, "%d", &button) == 1) {
+        if (button >= 0 && button < BUTTONS)
+            down |= 1u << button;
+    }
+    fclose(file);
+    return down;
+}
+
+/* The breakaway level; 0 without friction. */
+static int read_breakaway(void) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s/breakaway", folder());
+    FILE* file = fopen(path, "r");
+    if (!file)
+        return 0;
+    int level = 0;
+    if (fscanf(file, "%d", &level) != 1)
+        level = 0;
+    fclose(file);
+    return level > 0 ? level : 0;
+}
+
+/* The next event the wheel's files call for, if any; called with the lock held. */
 static int wheel_event(SDL_Event* event) {
     const Uint32 now = now_ms();
     if (now - last_poll_ms < POLL_MS)
@@ -105,7 +149,8 @@ static int wheel_event(SDL_Event* event) {
     memset(event, 0, sizeof *event);
     if (present && !announced_present) {
         announced_present = 1;
-        announced_position = position;
+        announced_position = placed_position = position;
+        announced_buttons = 0;
         instance_id = next_instance_id++;
         event->jdevice.type = SDL_JOYDEVICEADDED;
         event->jdevice.which = 0; /* the device index */
@@ -119,7 +164,30 @@ static int wheel_event(SDL_Event* event) {
         record("unplugged");
         return 1;
     }
-    if (present && position != announced_position) {
+    if (!present)
+        return 0;
+    const unsigned buttons = read_buttons();
+    if (buttons != announced_buttons) {
+        /* One change per event: the lowest button that changed. */
+        int button = 0;
+        while (!(((buttons ^ announced_buttons) >> button) & 1u))
+            ++button;
+        announced_buttons ^= 1u << button;
+        const int down = (int)((buttons >> button) & 1u);
+        event->jbutton.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        event->jbutton.which = instance_id;
+        event->jbutton.button = (Uint8)button;
+        event->jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        return 1;
+    }
+    const int breakaway = read_breakaway();
+    if (position != placed_position) {
+        placed_position = position;
+    } else if (breakaway > 0 && abs(force_level) >= breakaway) {
+        position = announced_position + (force_level > 0 ? -TURN_PER_POLL : TURN_PER_POLL);
+        position = position < -32768 ? -32768 : position > 32767 ? 32767 : position;
+    }
+    if (position != announced_position) {
         announced_position = position;
         event->jaxis.type = SDL_JOYAXISMOTION;
         event->jaxis.which = instance_id;
@@ -300,7 +368,15 @@ int SDL_JoystickNumAxes(SDL_Joystick* joystick) {
 
 int SDL_JoystickNumButtons(SDL_Joystick* joystick) {
     (void)joystick;
-    return 2;
+    return BUTTONS;
+}
+
+Uint8 SDL_JoystickGetButton(SDL_Joystick* joystick, int button) {
+    (void)joystick;
+    pthread_mutex_lock(&lock);
+    const Uint8 down = button >= 0 && button < BUTTONS && ((announced_buttons >> button) & 1u);
+    pthread_mutex_unlock(&lock);
+    return down;
 }
 
 int SDL_JoystickNumBalls(SDL_Joystick* joystick) {
@@ -433,6 +509,13 @@ int SDL_HapticUpdateEffect(SDL_Haptic* haptic, int effect, SDL_HapticEffect* dat
     (void)haptic;
     pthread_mutex_lock(&lock);
     record_effect("update", effect, data);
+    if (data->type == SDL_HAPTIC_CONSTANT) {
+        /* Wine gives +x as the spherical angle 25 and -x as 18075. */
+        const SDL_HapticDirection* d = &data->constant.direction;
+        const int toward_minus_x =
+            d->type == SDL_HAPTIC_SPHERICAL && d->dir[0] > 9000 && d->dir[0] < 27000;
+        force_level = toward_minus_x ? -data->constant.level : data->constant.level;
+    }
     pthread_mutex_unlock(&lock);
     return 0;
 }
