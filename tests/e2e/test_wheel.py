@@ -24,8 +24,8 @@ SWEEP = ([("cartesian", -1, 550 * step) for step in range(1, 21)]
 
 
 def http(path, body=None):
-    request = urllib.request.Request(DASHBOARD + path, method="POST" if body else "GET",
-                                     data=json.dumps(body).encode() if body else None,
+    request = urllib.request.Request(DASHBOARD + path, method="POST" if body is not None else "GET",
+                                     data=json.dumps(body).encode() if body is not None else None,
                                      headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(request, timeout=5) as reply:
         return json.loads(reply.read())
@@ -236,6 +236,72 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertEqual(http("/wheels")["status"], "in_use")
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
         self.assertEqual(self.program.process.stdout.read(), "")
+
+    def press(self, *buttons):
+        written = self.buttons.with_suffix(".new")
+        written.write_text(" ".join(str(button) for button in buttons) + "\n")
+        written.replace(self.buttons)
+
+    def test_a_bound_button_cuts_the_force_within_two_ticks_and_brings_it_back(self):
+        self.buttons = self.program.folder / "buttons"
+        self.program.environment["FFB_TEST_WHEEL_BUTTONS"] = str(self.buttons)
+        self.set_position(POSITION)
+        self.program.start()
+        self.assertTrue(wait_for(lambda: self.settles_at(4297)), self.updates()[-5:])
+
+        self.assertTrue(http("/wheel_settings/button", {"listen": True})["listening"])
+        # A button already down when the program starts listening is not the answer.
+        time.sleep(0.2)
+        self.press(3)
+        bound = wait_for(lambda: (lambda s: s if not s["listening"] else None)(
+            http("/wheel_settings")))
+        self.assertEqual(bound["ffb_button"], 3)
+        self.assertTrue(http("/state")["enabled"], "the press that binds flips nothing")
+        self.press()
+        time.sleep(0.2)
+
+        before = len(self.updates())
+        self.press(3)
+        wait_for(lambda: 0 in [level for _, _, level in self.updates()[before:]], "the force cut")
+        # The press is read after one tick and cut in the next; one more for a line that was
+        # half written when counted.
+        cut = [level for _, _, level in self.updates()[before:]].index(0)
+        self.assertLessEqual(cut, 3)
+        self.assertFalse(http("/state")["enabled"])
+        time.sleep(0.5)  # held: still off
+        self.assertEqual({level for _, _, level in self.updates()[before + cut:]}, {0})
+
+        self.press()
+        time.sleep(0.2)
+        before = len(self.updates())
+        self.press(3)
+        self.assertTrue(wait_for(lambda: self.settles_at(4297)), self.updates()[-5:])
+        levels = [level for _, _, level in self.updates()[before:]]
+        first = next(level for level in levels if level != 0)
+        self.assertLessEqual(first, 0.016 * 32767, "back on with the glide")
+        self.assertTrue(http("/state")["enabled"])
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
+    def test_a_measurement_against_friction_finds_the_wheels_floor(self):
+        self.program.environment["FFB_TEST_WHEEL_BREAKAWAY"] = str(int(0.12 * 32767))
+        self.set_position(0)
+        self.program.start()
+        self.assertTrue(wait_for(lambda: self.settles_at(0)), self.updates()[-5:])
+
+        reply = http("/wheel_settings/measure", {})
+        self.assertEqual(reply["measure"]["state"], "running")
+        result = wait_for(lambda: (lambda m: m if m["state"] != "running" else None)(
+            http("/wheel_settings")["measure"]), timeout=20)
+        self.assertEqual(result["state"], "done", result)
+        self.assertIn(result["min_force"], (12, 13))
+        self.assertEqual(http("/wheel_settings")["min_force"], result["min_force"])
+        on_disk = json.loads((self.program.folder / "config.json").read_text())
+        self.assertEqual(on_disk["wheel_settings"]["03000000746500007777000000000000"]["min_force"],
+                         result["min_force"])
+        # Never beyond 40 % of full scale.
+        self.assertLessEqual(max(abs(level) for _, _, level in self.updates()[len(SWEEP):]),
+                             0.4 * 32767)
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
 
 if __name__ == "__main__":

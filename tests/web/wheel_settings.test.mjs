@@ -60,3 +60,51 @@ test("the wheel's response is set on the page, plotted and kept for that wheel",
     await program.close();
   }
 });
+
+test("the page binds the wheel's button and measures its minimum force", {
+  skip: missing ? "ffb_tray_test_wheel is not built" : false,
+  timeout: 60_000,
+}, async () => {
+  const program = new Program({ binary: TEST_WHEEL_BINARY });
+  const axis = join(program.folder, "axis");
+  const buttons = join(program.folder, "buttons");
+  writeFileSync(axis, "0");
+  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null",
+    FFB_TEST_WHEEL_BUTTONS: buttons, FFB_TEST_WHEEL_BREAKAWAY: String(Math.trunc(0.12 * 32767)) };
+  await program.start();
+  const page = await browser.context.newPage();
+  try {
+    await page.goto(BASE + "/?config=1");
+    await page.locator("#wheel-response").waitFor({ timeout: 15_000 });
+    const shown = page.locator("#ffb-button");
+    assert.equal(await shown.textContent(), "nenhum");
+    assert.equal(await page.locator("#ffb-button-clear").isDisabled(), true);
+
+    await page.locator("#ffb-button-listen").click();
+    await page.waitForFunction(() => document.querySelector("#ffb-button").textContent.startsWith("aperte"));
+    assert.equal(await page.locator("#ffb-button-listen").isDisabled(), true);
+    await page.waitForTimeout(300);
+    writeFileSync(buttons, "5");
+    await page.waitForFunction(() => document.querySelector("#ffb-button").textContent === "botao 5");
+    assert.equal(savedConfig(program).wheel_settings[GUID].ffb_button, 5);
+    writeFileSync(buttons, "");
+    await page.locator("#ffb-button-clear").click();
+    await page.waitForFunction(() => document.querySelector("#ffb-button").textContent === "nenhum");
+    await eventually(async () => assert.equal((await getJson("/wheel_settings")).ffb_button, null));
+
+    await page.locator("#measure-start").click();
+    await page.locator("#measure-warning").waitFor();
+    assert.equal(await page.locator("#measure-warning").textContent(), "Solte o volante");
+    await block(page).screenshot({ path: screenshotPath("config-wheel-measuring") });
+    const result = page.locator("#measure-result[data-state=done]");
+    await result.waitFor({ timeout: 20_000 });
+    assert.match(await result.textContent(), /^Forca minima medida: 1[23] %$/);
+    assert.equal(await page.locator("#measure-warning").isHidden(), true);
+    assert.match(await page.locator("[data-wheel-setting=min_force]").inputValue(), /^1[23]$/);
+  } finally {
+    await page.close();
+    await program.close();
+  }
+});
+
+function block(page) { return page.locator("#wheel-response"); }
