@@ -138,6 +138,48 @@ class WheelUnderWine(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.settled_at(430), "the level capped"),
                         self.wheel.updates()[-5:])
 
+    def test_a_bound_button_switches_the_force_off_and_on(self):
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.wait_for_sweep()
+        self.wheel.set_position(POSITION)
+        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
+
+        status, reply = request("POST", "/wheel_settings/button", {"listen": True})
+        self.assertEqual((status, reply["listening"]), (200, True), reply)
+        time.sleep(0.3)
+        self.wheel.press(3)
+        bound = wait_for(lambda: (lambda s: s if not s["listening"] else None)(
+            request("GET", "/wheel_settings")[1]), "the button bound", timeout=15)
+        self.assertEqual(bound["ffb_button"], 3, bound)
+        self.wheel.press()
+        time.sleep(0.3)
+        self.assertTrue(request("GET", "/state")[1]["enabled"])
+
+        self.wheel.press(3)
+        self.assertTrue(wait_for(lambda: self.settled_at(0), "the force cut"))
+        self.assertFalse(request("GET", "/state")[1]["enabled"])
+        self.wheel.press()
+        time.sleep(0.3)
+        self.wheel.press(3)
+        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the force back"))
+        self.assertTrue(request("GET", "/state")[1]["enabled"])
+
+    def test_a_measurement_against_friction_finds_the_wheels_floor(self):
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.wait_for_sweep()
+        self.assertTrue(wait_for(lambda: self.settled_at(0), "the wheel at rest"))
+        # Friction from here on: the sweep would have turned the wheel.
+        self.wheel.set_breakaway(int(0.12 * 32767))
+        status, reply = request("POST", "/wheel_settings/measure", {})
+        self.assertEqual((status, reply["measure"]["state"]), (200, "running"), reply)
+        result = wait_for(lambda: (lambda m: m if m["state"] != "running" else None)(
+            request("GET", "/wheel_settings")[1]["measure"]), "the measurement", timeout=30)
+        self.assertEqual(result["state"], "done", result)
+        self.assertIn(result["min_force"], (12, 13))
+        self.assertEqual(request("GET", "/wheel_settings")[1]["min_force"], result["min_force"])
+
     def test_a_wheel_pulled_out_is_let_go_and_swept_again_when_it_returns(self):
         self.wheel.plug_in(position=0)
         self.program.start()

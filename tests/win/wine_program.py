@@ -115,6 +115,20 @@ class FakeWheel:
     def unplug(self):
         self._write("absent")
 
+    def press(self, *buttons):
+        """Holds down exactly these buttons (none: lets every one go)."""
+        written = self.folder / "buttons.new"
+        written.write_text(" ".join(str(button) for button in buttons) + "\n")
+        written.replace(self.folder / "buttons")
+
+    def set_breakaway(self, level):
+        """Friction: the wheel stands still below `level` and turns by itself at or above it;
+        None takes it away."""
+        if level is None:
+            (self.folder / "breakaway").unlink(missing_ok=True)
+        else:
+            (self.folder / "breakaway").write_text(f"{level}\n")
+
     def clear_log(self):
         self.log.write_text("")
 
@@ -132,6 +146,8 @@ class FakeWheel:
         """A running server whose driver has just seen the wheel pulled out, and an empty log."""
         self.start_wine()
         self.unplug()
+        self.press()
+        self.set_breakaway(None)
         # The driver reads the file every 20 ms from a loop that wakes every 10 ms.
         time.sleep(0.5)
         self.clear_log()
