@@ -39,10 +39,11 @@ std::optional<WheelIdentity> wheel_choice(const FfbWorker& worker) {
     return worker.context.settings.in_force()->wheel;
 }
 
-WheelSettings settings_of_wheel_in_use(const FfbWorker& worker) {
+// The button bound on the wheel in use; read every tick, so nothing is copied but the number.
+std::optional<int> bound_button(const FfbWorker& worker) {
     const std::shared_ptr<const Settings> settings = worker.context.settings.in_force();
     const auto found = settings->wheel_settings.find(worker.life.current.guid);
-    return found == settings->wheel_settings.end() ? WheelSettings{} : found->second;
+    return found == settings->wheel_settings.end() ? std::nullopt : found->second.ffb_button;
 }
 
 void end_measure(FfbWorker& worker, MeasureReport report) {
@@ -122,7 +123,10 @@ void take_requests(FfbWorker& worker) {
         if (!context.state.enabled.load())
             tasks.report_measure(failed(MEASURE_SWITCHED_OFF));
         else
-            worker.measure.emplace(settings_of_wheel_in_use(worker).response.max_force, now);
+            worker.measure.emplace(
+                response_of(context.settings.in_force()->wheel_settings, worker.life.current.guid)
+                    .max_force,
+                now);
     }
 }
 
@@ -154,7 +158,7 @@ void follow_buttons(FfbWorker& worker, double now) {
         buttons.press.forget();
         buttons.bound = press ? press : buttons.bound;
     }
-    const std::optional<int> bound = settings_of_wheel_in_use(worker).ffb_button;
+    const std::optional<int> bound = bound_button(worker);
     if (bound != buttons.bound) {
         buttons.bound = bound;
         buttons.press.forget();
