@@ -5,9 +5,10 @@ through the telemetry worker and the force loop of the test build ffb_tray_test_
 recording wheel stamps every update with the monotonic clock.
 
 Bodies go out at 60 a second. Each changes one of two values that weigh the spring and nothing
-else: the pitch, which the header lists in the middle, so that the § after it ends it at once,
-and the total mass, which the header lists last, so that only the next body's marker ends it,
-as every value of a body was ended before values took effect at their §. The two are measured
+else (the vehicle stands still, so the field brings no vibration): whether it is on a field,
+which the header lists in the middle, so that the § after it ends it at once, and the pitch,
+which the header lists last, so that only the next body's marker ends it, as every value of a
+body was ended before values took effect at their §. The two are measured
 in the same run, body after body, beside the tick's own interval (the floor).
 
     bench/telemetry_latency.py [--bodies 600] [--build build/linux]
@@ -36,17 +37,17 @@ from blackbox import ProgramCopy  # noqa: E402
 POSITION = 16384
 PERIOD = 1 / 60
 # A steady drive with no vibration and no event: only the two values below move the level.
-FIELDS = {"Speed": "25", "RPM": "0", "IsEngineStarted": "1", "Gear": "2", "Mass": "10",
-          "WheelSlip": "0", "IsOnField": "0", "VehicleName": "Fendt 942"}
-PITCHES = ("5", "10")           # ended by the § after them
-TOTAL_MASSES = ("12", "30")     # ended by the next marker
+FIELDS = {"Speed": "0", "RPM": "0", "IsEngineStarted": "1", "Gear": "2", "Mass": "10",
+          "TotalMass": "12", "WheelSlip": "0", "VehicleName": "Fendt 942"}
+ON_FIELD = ("0", "1")  # ended by the § after it
+PITCHES = ("5", "10")  # ended by the next marker
 
 
 class Copy(ProgramCopy):
     """The Linux test build, with its recording wheel stamping every update."""
 
     def __init__(self, build):
-        super().__init__(build / "ffb_tray_test_wheel", "ffb_latency_")
+        super().__init__(build / "tests" / "e2e" / "ffb_tray_test_wheel", "ffb_latency_")
         self.sender = build / "ffb_telemetry_send"
         self.runtime = self.folder / "run"
         self.runtime.mkdir(mode=0o700)
@@ -118,12 +119,12 @@ class WineCopy:
         return self.wine.telemetry_sender(self.wheel.env())
 
 
-def body(pitch, total_mass):
-    return "BODY§" + "§".join(list(FIELDS.values()) + [pitch, total_mass])
+def body(on_field, pitch):
+    return "BODY§" + "§".join(list(FIELDS.values()) + [on_field, pitch])
 
 
 def header():
-    return "HEADER§" + "§".join(list(FIELDS) + ["Pitch", "TotalMass"])
+    return "HEADER§" + "§".join(list(FIELDS) + ["IsOnField", "Pitch"])
 
 
 def settled(copy, seconds=0.5):
@@ -167,70 +168,81 @@ def main():
 
 
 def measure(copy, sender, bodies):
-    pitch, total_mass = PITCHES[0], TOTAL_MASSES[0]
-    sender.stdin.write((header() + body(pitch, total_mass) + body(pitch, total_mass)).encode())
+    on_field, pitch = ON_FIELD[0], PITCHES[0]
+    sender.stdin.write((header() + body(on_field, pitch) + body(on_field, pitch)).encode())
     sender.stdin.flush()
     time.sleep(0.1)
 
     # The level of each pair of values, held until it settles; the stream keeps going meanwhile.
     levels = {}
-    for p in PITCHES:
-        for m in TOTAL_MASSES:
+    for f in ON_FIELD:
+        for p in PITCHES:
             start = time.monotonic()
             while time.monotonic() - start < 2.5:
-                sender.stdin.write(body(p, m).encode())
+                sender.stdin.write(body(f, p).encode())
                 sender.stdin.flush()
                 time.sleep(PERIOD)
-            levels[(p, m)] = wait_for(lambda: settled(copy))
+            levels[(f, p)] = wait_for(lambda: settled(copy))
     if len(set(levels.values())) != len(levels):
         raise SystemExit(f"the four drives do not give four levels: {levels}")
 
-    # Bodies at 60 a second; every other one changes the pitch, the others the total mass.
-    writes = []  # (what changed, the level it brings, seconds at the write)
+    # Bodies at 60 a second; every other one changes the field, the others the pitch.
+    # (what changed, the levels that carry it, seconds at the write): the pitch arrives with the
+    # next body, whose field arrives with it.
+    writes = []
     next_at = time.monotonic()
     for i in range(2 * bodies):
         if i % 2 == 0:
+            on_field = ON_FIELD[(i // 2) % 2 == 0]
+            changed = "field"
+        else:
             pitch = PITCHES[(i // 2) % 2 == 0]
             changed = "pitch"
-        else:
-            total_mass = TOTAL_MASSES[(i // 2) % 2 == 0]
-            changed = "total mass"
-        data = body(pitch, total_mass).encode()
+        data = body(on_field, pitch).encode()
         next_at += PERIOD
         while (wait := next_at - time.monotonic()) > 0:
             time.sleep(wait)
         at = time.monotonic()
         sender.stdin.write(data)
         sender.stdin.flush()
-        writes.append((changed, levels[(pitch, total_mass)], at))
+        carriers = ({levels[(on_field, pitch)]} if changed == "field"
+                    else {levels[(f, pitch)] for f in ON_FIELD})
+        writes.append((changed, carriers, at))
     time.sleep(0.3)
     updates = copy.updates()
     sender.stdin.close()
     sender.wait(timeout=30)
     copy.stop()
 
-    latencies = {"pitch": [], "total mass": []}
+    latencies = {"field": [], "pitch": []}
+    superseded = {"field": 0, "pitch": 0}
     index = 0
-    for n, (changed, level, at) in enumerate(writes):
-        until = writes[n + 1][2] + 0.1 if n + 1 < len(writes) else float("inf")
+    for n, (changed, carriers, at) in enumerate(writes):
+        # Once the next value of the same kind can take effect (its own write for the field,
+        # the body after it for the pitch), a tick may never have carried this one: the machine
+        # held the program up for longer than that. Counted apart.
+        after = n + (2 if changed == "field" else 3)
+        until = writes[after][2] if after < len(writes) else float("inf")
         while index < len(updates) and updates[index][1] < at:
             index += 1
-        found = next((t for lvl, t in updates[index:] if t <= until and lvl == level), None)
+        found = next((t for lvl, t in updates[index:] if t <= until and lvl in carriers), None)
         if found is None:
-            raise SystemExit(f"body {n} ({changed}) never reached the wheel")
-        latencies[changed].append((found - at) * 1000)
+            superseded[changed] += 1
+        else:
+            latencies[changed].append((found - at) * 1000)
     ticks = [t for _, t in updates if writes[0][2] <= t <= writes[-1][2]]
     intervals = [(b - a) * 1000 for a, b in zip(ticks, ticks[1:])]
     floor = statistics.median(intervals)
 
     print(f"bodies: {bodies} of each kind at 60/s; tick interval median {floor:.2f} ms, "
           f"p99 {percentile(intervals, 0.99):.2f} ms")
-    for what, rule in (("pitch", "at its §"), ("total mass", "at the next marker")):
+    for what, rule in (("field", "at its §"), ("pitch", "at the next marker")):
         values = latencies[what]
         median, p99 = statistics.median(values), percentile(values, 0.99)
-        print(f"{what:>10} (stored {rule}): median {median:6.2f} ms, p99 {p99:6.2f} ms, "
-              f"max {max(values):6.2f} ms; p99 / tick {p99 / floor:.2f}")
-    ratio = statistics.median(latencies["total mass"]) / statistics.median(latencies["pitch"])
+        print(f"{what:>5} (stored {rule}): median {median:6.2f} ms, p99 {p99:6.2f} ms, "
+              f"max {max(values):6.2f} ms; p99 / tick {p99 / floor:.2f}; "
+              f"{superseded[what]} superseded before a tick carried them")
+    ratio = statistics.median(latencies["pitch"]) / statistics.median(latencies["field"])
     print(f"median, next marker / at its §: {ratio:.2f}")
 
 

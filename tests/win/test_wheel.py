@@ -125,9 +125,10 @@ class WheelUnderWine(unittest.TestCase):
     def test_a_stalled_game_is_faded_out_and_glided_back_through_the_pipe(self):
         """The game stops talking with the named pipe open: the wheel glides to the force before
         any game connected, and back to the driving force when the game resumes."""
-        self.wheel.plug_in(position=POSITION)
+        self.wheel.plug_in(position=0)
         self.program.start()
         self.wait_for_sweep()
+        self.wheel.set_position(POSITION)
         self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
         driving = expected_level(15)
         with telemetry_sender(self.wheel.env()) as sender:
