@@ -45,13 +45,19 @@ void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, C
     State& state = sink.state;
     const bool connected = endpoint.create() && endpoint.wait_for_client();
     if (connected) {
+        state.values_arrived_at.store(clock.now());
         state.game_connected.store(true);
         sink.monitor.note("Jogo conectado");
         TelemetryIntake intake;
         std::string vehicle_told;
         const auto bytes = std::make_unique<char[]>(TELEMETRY_READ_SIZE);
         while (const auto count = endpoint.read(bytes.get(), TELEMETRY_READ_SIZE)) {
+            const double now = clock.now();
+            if (values_stalled(state, now))
+                intake.begin_again();
             const IntakeRead read = intake.receive(state, {bytes.get(), *count});
+            if (read.values != 0)
+                state.values_arrived_at.store(now);
             // The settings of the vehicle now driven, as soon as its name is in.
             sink.settings.follow_vehicle(state.vehicle_name.load());
             tell_monitor(state, sink.monitor, read, vehicle_told);

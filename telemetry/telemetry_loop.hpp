@@ -49,7 +49,8 @@ struct TelemetrySink {
 };
 
 // One connection attempt: create, wait for the exporter, apply what it sends (after each read,
-// the settings follow the vehicle it names) until the connection ends or a call fails, then
+// the settings follow the vehicle it names, and the time of a read that brought values is kept;
+// the first body after a stall is a new start) until the connection ends or a call fails, then
 // reset (the general settings take force again), close and pause. The header names and the
 // buffer live only as long as the attempt.
 void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, Clock& clock);

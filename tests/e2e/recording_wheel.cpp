@@ -2,7 +2,9 @@
 // position is read from the file named by FFB_TEST_WHEEL_AXIS (a decimal integer; until it
 // holds one, the wheel rests at 0; the word "absent" unplugs it until a number comes back) and
 // which appends every update of its effect to the file named by FFB_TEST_WHEEL_LOG, one line
-// each: "cartesian|polar|steering DIRECTION LEVEL".
+// each: "cartesian|polar|steering DIRECTION LEVEL", followed by " NANOSECONDS" of the monotonic
+// clock when FFB_TEST_WHEEL_TIMES is set (for a benchmark that times the level against its
+// own writes).
 //
 // Its buttons are held down as the file named by FFB_TEST_WHEEL_BUTTONS lists them (button
 // numbers separated by spaces; none when it is missing or empty). With FFB_TEST_WHEEL_BREAKAWAY
@@ -12,6 +14,7 @@
 // places it only when its number changes.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -38,7 +41,8 @@ class RecordingWheel final : public Wheel {
     RecordingWheel()
         : axis_path_(environment("FFB_TEST_WHEEL_AXIS")),
           buttons_path_(environment("FFB_TEST_WHEEL_BUTTONS")),
-          log_(environment("FFB_TEST_WHEEL_LOG"), std::ios::app) {
+          log_(environment("FFB_TEST_WHEEL_LOG"), std::ios::app),
+          timed_(!environment("FFB_TEST_WHEEL_TIMES").empty()) {
         const std::string breakaway = environment("FFB_TEST_WHEEL_BREAKAWAY");
         if (!breakaway.empty())
             breakaway_ = std::stoi(breakaway);
@@ -102,7 +106,13 @@ class RecordingWheel final : public Wheel {
       private:
         void write(std::int16_t level) {
             static constexpr const char* NAMES[] = {"polar ", "cartesian ", "steering "};
-            wheel_.log_ << NAMES[static_cast<int>(type_)] << dir0_ << ' ' << level << std::endl;
+            wheel_.log_ << NAMES[static_cast<int>(type_)] << dir0_ << ' ' << level;
+            if (wheel_.timed_)
+                wheel_.log_ << ' '
+                            << std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+            wheel_.log_ << std::endl;
         }
 
         RecordingWheel& wheel_;
@@ -140,6 +150,7 @@ class RecordingWheel final : public Wheel {
     std::optional<int> breakaway_;
     std::string placed_;
     std::ofstream log_;
+    bool timed_;
     std::int16_t position_ = 0;
     bool present_ = true;
 };

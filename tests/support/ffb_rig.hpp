@@ -10,12 +10,13 @@
 namespace ffb::testing {
 
 // A force-feedback worker on a fake wheel and a fake clock, with the settings at their start
-// values, a monitor that keeps nothing and the player's actions, whose tray icon colours are
-// kept in `icon`.
+// values, a monitor that keeps nothing unless told, and the player's actions, whose tray icon
+// colours are kept in `icon`.
 struct FfbRig {
     explicit FfbRig(std::vector<FakeJoystick> joysticks = {FakeJoystick{}},
-                    double start = 1'700'000'000.0)
-        : wheel(std::move(joysticks)), clock(start) {}
+                    double start = 1'700'000'000.0,
+                    Monitor::Keeping keeping = Monitor::Keeping::nothing)
+        : wheel(std::move(joysticks)), clock(start), monitor(clock, keeping) {}
 
     // One tick of the wheel in use, reading the settings in force...
     void tick() { ffb_tick(worker.context, *worker.life.device, *worker.tick); }
@@ -28,7 +29,7 @@ struct FfbRig {
     State state;
     SettingsStore settings;
     FakeClock clock;
-    Monitor monitor{clock, Monitor::Keeping::nothing};
+    Monitor monitor;
     std::vector<bool> icon;
     PlayerActions actions{state,
                           settings,

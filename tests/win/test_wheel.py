@@ -16,7 +16,7 @@ from test_program import request
 from wine_program import NO_WHEEL_LINE, FakeWheel, WineProgram, telemetry_sender
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from drive import POSITION, STATE, expected_level, stream  # noqa: E402
+from drive import POSITION, STATE, Game, expected_level  # noqa: E402
 
 # Wine's host side names the sides in spherical hundredths of a degree: +x and -x.
 RIGHT, LEFT = 25, 18075
@@ -100,11 +100,11 @@ class WheelUnderWine(unittest.TestCase):
         self.assertEqual((newest["pos"], newest["enabled"]), (POSITION, True))
         self.assertTrue(near(newest["level"], 4297), newest)
         with telemetry_sender(self.wheel.env()) as sender:
-            sender.stdin.write(stream(STATE))
-            sender.stdin.flush()
+            game = Game(sender.stdin, STATE)
             level = expected_level(15)
             self.assertTrue(wait_for(lambda: self.settled_at(level), f"the level {level}"),
                             self.wheel.updates()[-5:])
+            game.stop()
             sender.stdin.close()
             self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
 
@@ -121,6 +121,36 @@ class WheelUnderWine(unittest.TestCase):
         # Found at the first search after Wine has it (one search every 2 s).
         self.check_sweep(self.wait_for_sweep(timeout=15))
         self.check_level_follows_telemetry()
+
+    def test_a_stalled_game_is_faded_out_and_glided_back_through_the_pipe(self):
+        """The game stops talking with the named pipe open: the wheel glides to the force before
+        any game connected, and back to the driving force when the game resumes."""
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.wait_for_sweep()
+        self.wheel.set_position(POSITION)
+        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
+        driving = expected_level(15)
+        with telemetry_sender(self.wheel.env()) as sender:
+            game = Game(sender.stdin, STATE)
+            self.assertTrue(wait_for(lambda: self.settled_at(driving), f"the level {driving}"),
+                            self.wheel.updates()[-5:])
+            start = len(self.wheel.updates())
+            game.pause()
+            self.assertTrue(wait_for(lambda: self.settled_at(4297), "the force before the game"),
+                            self.wheel.updates()[-5:])
+            self.assertTrue(request("GET", "/forces")[1]["health"]["telemetry_stalled"])
+            self.assertTrue(request("GET", "/state")[1]["game_connected"])
+            game.drive(dict(STATE, Gear="3"))
+            self.assertTrue(wait_for(lambda: self.settled_at(driving), "the driving force again"),
+                            self.wheel.updates()[-5:])
+            levels = [v for _, _, v in self.wheel.updates()[start:]]
+            # Down and back in the glide's steps, with no jolt beyond either end.
+            self.assertTrue(all(near(v, 4297) or near(v, driving) or 4297 < v < driving
+                                for v in levels), levels)
+            game.stop()
+            sender.stdin.close()
+            self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
 
     def test_a_floor_for_a_geared_wheel_lifts_the_level_the_wheel_receives(self):
         self.wheel.plug_in(position=0)
