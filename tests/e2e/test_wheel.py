@@ -301,9 +301,9 @@ class ProgramWithAWheel(unittest.TestCase):
         self.press(3)
         wait_for(lambda: 0 in [level for _, _, level in self.updates()[before:]], "the force cut")
         # The press is read after one tick and cut in the next; one more for a line that was
-        # half written when counted.
+        # half written when counted, and one for a tick between the count and the write.
         cut = [level for _, _, level in self.updates()[before:]].index(0)
-        self.assertLessEqual(cut, 3)
+        self.assertLessEqual(cut, 4)
         self.assertFalse(http("/state")["enabled"])
         time.sleep(0.5)  # held: still off
         self.assertEqual({level for _, _, level in self.updates()[before + cut:]}, {0})
