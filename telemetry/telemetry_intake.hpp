@@ -26,6 +26,10 @@ class TelemetryIntake {
   public:
     IntakeRead receive(State& state, std::string_view bytes);
 
+    // Bytes that bring a new intake to where this one stands: the header names in force and
+    // what has arrived of the message not yet ended.
+    std::string resume_text() const;
+
   private:
     // Stores what `progress_` has not walked of the body `text` and counts it; the first body of
     // the connection as a new start.

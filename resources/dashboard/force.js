@@ -129,6 +129,7 @@
     buildTerms();
     if (!force.timer) pollForces();
     if (!force.journalTimer) pollJournal();
+    startRecordings();
   }
 
   function scheduleDraw() {
