@@ -35,9 +35,13 @@ std::string recording_name(double time, int attempt) {
                   static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()));
     std::string text = name;
-    if (attempt > 0)
-        text += "-" + std::to_string(attempt + 1);
-    return text + std::string(RECORDING_EXTENSION);
+    if (attempt > 0) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%d", attempt + 1);
+        text += suffix;
+    }
+    text += RECORDING_EXTENSION;
+    return text;
 }
 
 bool is_recording_name(std::string_view name) {

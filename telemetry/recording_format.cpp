@@ -1,6 +1,7 @@
 #include "telemetry/recording_format.hpp"
 
 #include <charconv>
+#include <cstdio>
 
 namespace ffb {
 
@@ -26,11 +27,16 @@ std::optional<std::uint64_t> whole_number(std::string_view text) {
 }  // namespace
 
 std::string recording_header() {
-    return std::string(MAGIC) + std::to_string(RECORDING_VERSION) + "\n";
+    char line[32];
+    std::snprintf(line, sizeof line, "ffbrec %d\n", RECORDING_VERSION);
+    return line;
 }
 
 std::string recording_record(std::uint64_t micros, std::string_view bytes) {
-    std::string record = std::to_string(micros) + " " + std::to_string(bytes.size()) + "\n";
+    char line[48];
+    std::snprintf(line, sizeof line, "%llu %llu\n", static_cast<unsigned long long>(micros),
+                  static_cast<unsigned long long>(bytes.size()));
+    std::string record = line;
     record += bytes;
     record += '\n';
     return record;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "host/regular_file.hpp"
 #include "telemetry/recording_format.hpp"
@@ -11,8 +12,11 @@ namespace ffb {
 namespace {
 
 std::string limit_text() {
-    return "Limite de " + std::to_string(MAX_RECORDINGS) +
-           " gravacoes atingido: apague uma gravacao para gravar outra";
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "Limite de %zu gravacoes atingido: apague uma gravacao para gravar outra",
+                  MAX_RECORDINGS);
+    return text;
 }
 
 }  // namespace
@@ -94,7 +98,9 @@ void TelemetryRecorder::begin(double now) {
     phase_ = Phase::idle;
     const std::optional<std::vector<FolderFile>> files = folder_.list();
     if (files && files->size() >= MAX_RECORDINGS) {
-        monitor_.note("Gravacao nao iniciada: " + limit_text());
+        std::string text = "Gravacao nao iniciada: ";
+        text += limit_text();
+        monitor_.note(text);
         return;
     }
     const std::optional<std::string> name = files ? folder_.create(now) : std::nullopt;
@@ -144,7 +150,11 @@ void TelemetryRecorder::finish(std::string_view why) {
         monitor_.note("Gravacao interrompida: nao foi possivel escrever " + name_);
         return;
     }
-    monitor_.note("Gravacao terminada (" + std::string(why) + "): " + name_);
+    std::string text = "Gravacao terminada (";
+    text += why;
+    text += "): ";
+    text += name_;
+    monitor_.note(text);
 }
 
 bool TelemetryRecorder::flush() {
