@@ -72,7 +72,7 @@ class TelemetryConnection {
     std::string resume_text() const { return intake_.resume_text(); }
 
   private:
-    const TelemetrySink& sink_;
+    const TelemetrySink sink_;  // a copy: it holds only references
     TelemetryIntake intake_;
     std::string vehicle_told_;
 };

@@ -16,7 +16,7 @@ from test_program import request
 from wine_program import NO_WHEEL_LINE, FakeWheel, WineProgram, telemetry_sender
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from drive import POSITION, STATE, expected_level, stream  # noqa: E402
+from drive import POSITION, STATE, body, expected_level, stream  # noqa: E402
 
 # Wine's host side names the sides in spherical hundredths of a degree: +x and -x.
 RIGHT, LEFT = 25, 18075
@@ -121,6 +121,45 @@ class WheelUnderWine(unittest.TestCase):
         # Found at the first search after Wine has it (one search every 2 s).
         self.check_sweep(self.wait_for_sweep(timeout=15))
         self.check_level_follows_telemetry()
+
+    def settled(self, ticks=60):
+        """The level of the last `ticks` updates when they all hold it, else None."""
+        last = self.wheel.updates()[-ticks:]
+        if len(last) == ticks and all(u == last[0] for u in last):
+            return last[0][2]
+        return None
+
+    def test_a_drive_recorded_through_the_pipe_plays_back_through_the_wheel(self):
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.wait_for_sweep()
+        self.wheel.set_position(POSITION)
+        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
+        status, reply = request("POST", "/recordings/start", {})
+        self.assertEqual((status, reply["waiting"]), (200, True), reply)
+        level = expected_level(15)
+        with telemetry_sender(self.wheel.env()) as sender:
+            sender.stdin.write(stream(STATE))
+            sender.stdin.flush()
+            self.assertTrue(wait_for(lambda: self.settled_at(level), f"the level {level}"))
+            # A last body some seconds in, so that the playback holds the level as long.
+            sender.stdin.write(body(STATE))
+            sender.stdin.close()
+            self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
+        recordings = wait_for(lambda: (lambda r: r if r and not r["recording"] else None)(
+            request("GET", "/recordings")[1]), "the recording to end")
+        self.assertEqual(len(recordings["items"]), 1, recordings)
+        parked = wait_for(lambda: (lambda v: v if v not in (None, level) else None)(
+            self.settled()), "the wheel parked after the game")
+
+        since = len(self.wheel.updates())
+        status, reply = request("POST", "/recordings/play", {"name": recordings["items"][0]["name"]})
+        self.assertEqual((status, reply["playing"]), (200, recordings["items"][0]["name"]), reply)
+        # The recorded drive reaches the wheel through the same path, then lets it go again.
+        self.assertTrue(wait_for(lambda: any(near(v, level) for _, _, v in
+                                             self.wheel.updates()[since:]), f"the level {level}"))
+        wait_for(lambda: request("GET", "/recordings")[1]["playing"] is None, "the playback's end")
+        self.assertTrue(wait_for(lambda: self.settled_at(parked), "the wheel parked again"))
 
     def test_a_floor_for_a_geared_wheel_lifts_the_level_the_wheel_receives(self):
         self.wheel.plug_in(position=0)
