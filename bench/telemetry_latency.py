@@ -22,7 +22,6 @@ update it receives.
 Everything goes to 127.0.0.1 and the program's own runtime folder; port 8787 must be free."""
 
 import argparse
-import contextlib
 import json
 import os
 import statistics
@@ -73,16 +72,10 @@ class Copy(ProgramCopy):
         return [(int(words[2]), int(words[3]) / 1e9)
                 for words in (line.split() for line in lines) if len(words) == 4]
 
-    @contextlib.contextmanager
     def telemetry(self):
-        sender = subprocess.Popen([str(self.sender)], stdin=subprocess.PIPE, env=self.env(),
-                                  stderr=subprocess.DEVNULL)
-        try:
-            yield sender
-        finally:
-            if sender.poll() is None:
-                sender.kill()
-                sender.wait()
+        # Leaving the block closes the sender's input, which ends it.
+        return subprocess.Popen([str(self.sender)], stdin=subprocess.PIPE, env=self.env(),
+                                stderr=subprocess.DEVNULL)
 
 
 class WineCopy:
