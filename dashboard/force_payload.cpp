@@ -83,6 +83,7 @@ Json forces_payload(const State& state, const Settings& settings, Monitor& monit
     health_json["clipped_share_session"] = optional_real(health.clipped_share_session);
     health_json["peak_sum"] = rounded(health.peak_sum);
     health_json["saturating"] = health.saturating;
+    health_json["telemetry_stalled"] = health.telemetry_stalled;
 
     Json fields = Json::array();
     for (const std::string_view field : FORCE_FIELDS)

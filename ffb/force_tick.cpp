@@ -16,8 +16,8 @@ TickState::TickState(const FfbContext& context, int effect_id_)
       glide(context.state.connection_epoch.close_read()),
       set_serial(context.settings.in_force()->set_serial) {}
 
-ForceTerms force_terms(State& state, const Settings& settings, Clock& clock,
-                       EventDetector& event_detector, int pos, int velocity) {
+ForceTerms steady_terms(State& state, const Settings& settings, Clock& clock, int pos,
+                        int velocity) {
     // The tip vibration needs the tipping risk even when no spring is computed.
     const double ratio = mass_ratio(state);
     const bool tip_risk = is_tip_risk(state, settings, ratio);
@@ -35,6 +35,12 @@ ForceTerms force_terms(State& state, const Settings& settings, Clock& clock,
     terms.stuck_vib = stuck_vibration(state, settings, clock);
     terms.tip_vib = tip_vibration(tip_risk, clock);
     terms.field_vib = field_vibration(state, settings, clock);
+    return terms;
+}
+
+ForceTerms force_terms(State& state, const Settings& settings, Clock& clock,
+                       EventDetector& event_detector, int pos, int velocity) {
+    ForceTerms terms = steady_terms(state, settings, clock, pos, velocity);
     terms.event = event_detector.tick(settings);
     return terms;
 }
@@ -63,10 +69,28 @@ void follow_settings(TickState& tick, const Settings& settings) {
     tick.event_detector.begin_again();
 }
 
+// A game whose stream stops while the pipe stays open would otherwise be driven on its last
+// values forever: the force glides to that of no game, and back when values arrive again, with
+// nothing compared across the stall.
+void follow_stream(const FfbContext& context, TickState& tick) {
+    const State& state = context.state;
+    const bool connected = state.game_connected.load();
+    const bool stalled = connected && values_stalled(state, context.clock.now());
+    if (stalled == tick.stalled)
+        return;
+    tick.stalled = stalled;
+    tick.glide.begin_again();
+    tick.event_detector.begin_again();
+    if (stalled)
+        context.monitor.note("Telemetria parada");
+    else if (connected)
+        context.monitor.note("Telemetria retomada");
+}
+
 }  // namespace
 
 void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
-                 const ForceTerms& terms, std::int16_t level) {
+                 const ForceTerms& terms, std::int16_t level, bool telemetry_stalled) {
     const double sum = terms.sum();
     context.monitor.record_tick({
         .time = context.clock.now(),
@@ -77,6 +101,7 @@ void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
         .enabled = enabled,
         .clipped = tick_clipped(sum, enabled),
         .game_connected = context.state.game_connected.load(),
+        .telemetry_stalled = telemetry_stalled,
         .terms = terms,
     });
 }
@@ -90,13 +115,16 @@ void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
               const Settings& settings) {
     State& state = context.state;
     follow_settings(tick, settings);
+    follow_stream(context, tick);
     const int pos = wheel.read_axis();
     const int velocity = pos - tick.last_pos;
     tick.last_pos = pos;
     const bool enabled = state.enabled.load();
-    const ForceTerms terms =
-        enabled ? force_terms(state, settings, context.clock, tick.event_detector, pos, velocity)
-                : ForceTerms{};
+    ForceTerms terms;
+    if (enabled && tick.stalled)
+        terms = steady_terms(tick.resting, settings, context.clock, pos, velocity);
+    else if (enabled)
+        terms = force_terms(state, settings, context.clock, tick.event_detector, pos, velocity);
     const double force = enabled ? force_from_sum(terms.sum()) : 0.0;
     // The epoch is read after the force, so a tick that saw any value of a new connection or
     // of a reset also sees the epoch move.
@@ -106,7 +134,7 @@ void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
         response_level(glided, response_of(settings.wheel_settings, tick.wheel_guid));
     state.glide_active.store(tick.glide.active());
     tick.update_ok = wheel.update_level(tick.effect_id, level);
-    record_tick(context, pos, velocity, enabled, terms, level);
+    record_tick(context, pos, velocity, enabled, terms, level, tick.stalled);
 }
 
 }  // namespace ffb

@@ -35,11 +35,19 @@ struct TickState {
     std::uint64_t set_serial;  // of the settings that the last tick read
     bool update_ok = true;     // the last tick's update went through
     std::string wheel_guid;    // of the wheel in use, whose response shapes every level
+    // The connected game's stream has stopped: the force is that of no game until values
+    // arrive again.
+    bool stalled = false;
+    // The live keys at their start values: what the force is computed from while stalled.
+    State resting;
 };
 
-// Every term of one enabled tick for a position and velocity: the live keys of `state` read at
-// their points of use, the settings from the one value the tick read. Ticks the event detector
-// once.
+// Every term of one enabled tick for a position and velocity but the event: the live keys of
+// `state` read at their points of use, the settings from the one value the tick read.
+ForceTerms steady_terms(State& state, const Settings& settings, Clock& clock, int pos,
+                        int velocity);
+
+// Every term of one enabled tick, the event's too: ticks the event detector once.
 ForceTerms force_terms(State& state, const Settings& settings, Clock& clock,
                        EventDetector& event_detector, int pos, int velocity);
 
@@ -53,10 +61,11 @@ double compute_force(State& state, const Settings& settings, Clock& clock,
 
 // Writes one tick into the monitor's record. Never blocks and never allocates.
 void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
-                 const ForceTerms& terms, std::int16_t level);
+                 const ForceTerms& terms, std::int16_t level, bool telemetry_stalled = false);
 
 // One tick: read the axis, compute the force (0 while disabled) from the settings in force,
-// read once, write the level, glided after a connection, a disconnection, another set of
+// read once, and from the game's values (the start values while its stream is stalled), write
+// the level, glided after a connection, a disconnection, a stall and its end, another set of
 // settings taking force or the master switch turning on, then shaped by the wheel's response,
 // and record it: the level as the wheel receives it, the clip as the force was computed.
 void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick);

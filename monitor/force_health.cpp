@@ -50,6 +50,7 @@ ForceHealth force_health(std::span<const TickSample> samples, double now) {
         health.clipped_share = static_cast<double>(clipped) / enabled;
     if (!samples.empty()) {
         const TickSample& last = samples.back();
+        health.telemetry_stalled = last.telemetry_stalled;
         if (last.session_ticks > 0)
             health.clipped_share_session =
                 static_cast<double>(last.session_clipped) / last.session_ticks;

@@ -25,6 +25,7 @@ struct ForceHealth {
     std::optional<double> clipped_share_session;  // of the enabled ticks since the game connected
     double peak_sum = 0.0;                        // largest finite |sum| of the last 3 s
     bool saturating = false;                      // a tick clipped in the last 3 s
+    bool telemetry_stalled = false;  // the newest tick's game had stopped sending values
 };
 
 // `samples` are the record's last ticks, oldest first, covering at least the last 10 s before

@@ -24,7 +24,8 @@ Words pack(const TickSample& s) {
                 (std::uint64_t{static_cast<std::uint32_t>(s.velocity)} << 32),
             bits(s.sum),
             static_cast<std::uint16_t>(s.level) | (std::uint64_t{s.enabled} << 16) |
-                (std::uint64_t{s.clipped} << 17) | (std::uint64_t{s.game_connected} << 18),
+                (std::uint64_t{s.clipped} << 17) | (std::uint64_t{s.game_connected} << 18) |
+                (std::uint64_t{s.telemetry_stalled} << 19),
             bits(s.terms.spring),
             bits(s.terms.damper),
             bits(s.terms.rpm_vib),
@@ -48,6 +49,7 @@ TickSample unpack(std::uint64_t seq, const Words& w) {
     s.enabled = (w[3] >> 16) & 1;
     s.clipped = (w[3] >> 17) & 1;
     s.game_connected = (w[3] >> 18) & 1;
+    s.telemetry_stalled = (w[3] >> 19) & 1;
     s.terms.spring = real(w[4]);
     s.terms.damper = real(w[5]);
     s.terms.rpm_vib = real(w[6]);

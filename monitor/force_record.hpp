@@ -39,6 +39,7 @@ struct TickSample {
     bool enabled = false;
     bool clipped = false;
     bool game_connected = false;
+    bool telemetry_stalled = false;  // the connected game's values stopped arriving
     ForceTerms terms{};
     // Running counts kept by the record, so that readers need no history of their own.
     std::uint64_t telemetry_bodies = 0;  // bodies applied since start, read at this tick

@@ -114,6 +114,10 @@ struct State {
     // Bookkeeping beside the keys, in no output.
     // Moved on by the telemetry worker around a reset and the first body of a connection.
     ConnectionEpoch connection_epoch;
+    // When a value of the game last arrived, or the game connected (the clock's seconds):
+    // written by the telemetry worker, so that the force worker can tell a stream that stopped
+    // while the pipe stays open.
+    Shared<double> values_arrived_at{0.0};
     // The force-feedback worker is easing the level toward the computed force.
     Shared<bool> glide_active{false};
     // Written by the force-feedback worker alone.
@@ -121,6 +125,16 @@ struct State {
     // What the settings view shows until the player dismisses it; empty for nothing.
     Shared<std::string> settings_notice;
 };
+
+// Seconds without a value of the game after which its stream counts as stalled: the game paused,
+// hung or lost its exporter while the pipe stays open.
+inline constexpr double TELEMETRY_STALL_SECONDS = 0.5;
+
+// Whether no value of the game has arrived for TELEMETRY_STALL_SECONDS at `now`. A clock set
+// back counts as no stall.
+inline bool values_stalled(const State& state, double now) {
+    return now - state.values_arrived_at.load() >= TELEMETRY_STALL_SECONDS;
+}
 
 // One live value's cell in the record, and a constant of its type (a text as a view).
 using LiveCell = std::variant<Shared<double> State::*, Shared<std::int64_t> State::*,

@@ -30,6 +30,10 @@ class TelemetryIntake {
     // what has arrived of the message not yet ended.
     std::string resume_text() const;
 
+    // The body being received, or the next one, is a new start as a connection's first body
+    // is: the game resumes after a stall, and what changed meanwhile is no driving event.
+    void begin_again() { first_body_done_ = false; }
+
   private:
     // Stores what `progress_` has not walked of the body `text` and counts it; the first body of
     // the connection as a new start.

@@ -41,15 +41,21 @@ void reset_telemetry(State& state) {
     state.game_connected.store(false);
 }
 
-TelemetryConnection::TelemetryConnection(const TelemetrySink& sink, std::string_view opened)
+TelemetryConnection::TelemetryConnection(const TelemetrySink& sink, std::string_view opened,
+                                         double now)
     : sink_(sink) {
+    sink_.state.values_arrived_at.store(now);
     sink_.state.game_connected.store(true);
     sink_.monitor.note(opened);
 }
 
-void TelemetryConnection::receive(std::string_view bytes) {
+void TelemetryConnection::receive(std::string_view bytes, double now) {
     State& state = sink_.state;
+    if (values_stalled(state, now))
+        intake_.begin_again();
     const IntakeRead read = intake_.receive(state, bytes);
+    if (read.values != 0)
+        state.values_arrived_at.store(now);
     // The settings of the vehicle now driven, as soon as its name is in.
     sink_.settings.follow_vehicle(state.vehicle_name.load());
     tell_monitor(state, sink_.monitor, read, vehicle_told_);
@@ -68,17 +74,16 @@ void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, C
         // A recording playing gives way to the game at once.
         if (sink.live)
             sink.live->hold_for_game();
-        TelemetryConnection connection(sink, "Jogo conectado");
+        TelemetryConnection connection(sink, "Jogo conectado", clock.now());
         if (sink.recorder)
             sink.recorder->connection_opened(clock.now());
         const auto bytes = std::make_unique<char[]>(TELEMETRY_READ_SIZE);
         while (const auto count = endpoint.read(bytes.get(), TELEMETRY_READ_SIZE)) {
             const std::string_view received(bytes.get(), *count);
-            if (sink.recorder) {
-                sink.recorder->read(clock.now(), received,
-                                    [&connection] { return connection.resume_text(); });
-            }
-            connection.receive(received);
+            const double now = clock.now();
+            if (sink.recorder)
+                sink.recorder->read(now, received, [&connection] { return connection.resume_text(); });
+            connection.receive(received, now);
         }
         if (sink.recorder)
             sink.recorder->connection_closed();

@@ -59,12 +59,13 @@ struct TelemetrySink {
 // vehicle it names, the monitor counts and tells), and at the end the reset of a disconnection.
 class TelemetryConnection {
   public:
-    // Marks the game connected and tells the journal `opened`.
-    TelemetryConnection(const TelemetrySink& sink, std::string_view opened);
+    // Marks the game connected at `now` and tells the journal `opened`.
+    TelemetryConnection(const TelemetrySink& sink, std::string_view opened, double now);
     TelemetryConnection(const TelemetryConnection&) = delete;
     TelemetryConnection& operator=(const TelemetryConnection&) = delete;
 
-    void receive(std::string_view bytes);
+    // One read, received at `now`: after a stall, its first body is a new start.
+    void receive(std::string_view bytes, double now);
     // Resets the telemetry as a disconnection does and tells the journal `closed`.
     void close(std::string_view closed);
 
@@ -78,7 +79,8 @@ class TelemetryConnection {
 };
 
 // One connection attempt: create, wait for the exporter, apply what it sends (after each read,
-// the settings follow the vehicle it names) until the connection ends or a call fails, then
+// the settings follow the vehicle it names, and the time of a read that brought values is kept;
+// the first body after a stall is a new start) until the connection ends or a call fails, then
 // reset (the general settings take force again), close and pause. The header names and the
 // buffer live only as long as the attempt.
 void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, Clock& clock);

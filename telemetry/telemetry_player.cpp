@@ -84,10 +84,11 @@ void TelemetryPlayer::run(std::string name, std::string text) {
     {
         // Its start and end are a connection's: the glide in and out, the vehicle's profile,
         // no jolt from the values the record held before.
-        TelemetryConnection connection(sink_, "Reproducao iniciada: " + name);
+        TelemetryConnection connection(sink_, "Reproducao iniciada: " + name, clock_.now());
         end = play_reads(
             reader, clock_, [this] { return sink_.live->stop_asked(); },
-            [&connection](std::string_view bytes) { connection.receive(bytes); }, &position_);
+            [this, &connection](std::string_view bytes) { connection.receive(bytes, clock_.now()); },
+            &position_);
         char at[32];
         std::snprintf(at, sizeof at, "%.1f", position_.load());
         switch (end) {

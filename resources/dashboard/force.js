@@ -64,6 +64,7 @@
     rate.className = h.ticks_per_second >= 119 ? "rate-good" : h.ticks_per_second >= 94 ? "rate-fair" : "rate-bad";
     $("loop-p99").textContent = typeof h.interval_p99_ms === "number" ? number(h.interval_p99_ms, 1) : "-";
     $("telemetry-rate").textContent = typeof h.telemetry_per_second === "number" ? number(h.telemetry_per_second, 0) : "-";
+    $("telemetry-stalled").hidden = !h.telemetry_stalled;
     $("wheel-state").textContent = wheel ? wheelStatusText(wheel) : "-";
   }
 

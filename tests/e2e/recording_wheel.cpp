@@ -2,8 +2,11 @@
 // position is read from the file named by FFB_TEST_WHEEL_AXIS (a decimal integer; until it
 // holds one, the wheel rests at 0; the word "absent" unplugs it until a number comes back) and
 // which appends every update of its effect to the file named by FFB_TEST_WHEEL_LOG, one line
-// each: "cartesian|polar|steering DIRECTION LEVEL".
+// each: "cartesian|polar|steering DIRECTION LEVEL", followed by " NANOSECONDS" of the monotonic
+// clock when FFB_TEST_WHEEL_TIMES is set (for a benchmark that times the level against its
+// own writes).
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -28,7 +31,8 @@ class RecordingWheel final : public Wheel {
   public:
     RecordingWheel()
         : axis_path_(environment("FFB_TEST_WHEEL_AXIS")),
-          log_(environment("FFB_TEST_WHEEL_LOG"), std::ios::app) {}
+          log_(environment("FFB_TEST_WHEEL_LOG"), std::ios::app),
+          timed_(!environment("FFB_TEST_WHEEL_TIMES").empty()) {}
 
     void init() override {}
     void update() override { read_file(); }
@@ -72,7 +76,13 @@ class RecordingWheel final : public Wheel {
       private:
         void write(std::int16_t level) {
             static constexpr const char* NAMES[] = {"polar ", "cartesian ", "steering "};
-            wheel_.log_ << NAMES[static_cast<int>(type_)] << dir0_ << ' ' << level << std::endl;
+            wheel_.log_ << NAMES[static_cast<int>(type_)] << dir0_ << ' ' << level;
+            if (wheel_.timed_)
+                wheel_.log_ << ' '
+                            << std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+            wheel_.log_ << std::endl;
         }
 
         RecordingWheel& wheel_;
@@ -102,6 +112,7 @@ class RecordingWheel final : public Wheel {
 
     std::string axis_path_;
     std::ofstream log_;
+    bool timed_;
     std::int16_t position_ = 0;
     bool present_ = true;
 };

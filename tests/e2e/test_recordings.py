@@ -11,19 +11,14 @@ import test_wheel
 from drive import POSITION, STATE, body, stream
 from test_wheel import DASHBOARD, SENDER, http, wait_for
 
-# The live drive, sent by ffb_telemetry_send at its recorded pace: the game connects at 25, speeds
-# up to 40, shifts up (a jolt), slows to 10 and leaves. Each body's last value waits for the next
-# marker, so every change also sends the marker that ends the body before it.
-DRIVE = [
-    (0.0, stream(STATE)),
-    (2.5, body(dict(STATE, Speed="40"))),
-    (2.52, body(dict(STATE, Speed="40"))),
-    (4.0, body(dict(STATE, Speed="40", Gear="3"))),
-    (4.02, body(dict(STATE, Speed="40", Gear="3"))),
-    (5.5, body(dict(STATE, Speed="10", Gear="3"))),
-    (5.52, body(dict(STATE, Speed="10", Gear="3"))),
-    (7.0, b"BODY\xc2\xa7"),
-]
+# The live drive, sent by ffb_telemetry_send at its recorded pace, 20 bodies a second as the game
+# streams them: the game connects at 25, speeds up to 40, shifts up (a jolt), slows to 10 and
+# leaves.
+SEGMENTS = [(0.0, STATE), (2.5, dict(STATE, Speed="40")), (4.0, dict(STATE, Speed="40", Gear="3")),
+            (5.5, dict(STATE, Speed="10", Gear="3"))]
+DRIVE = [(0.0, stream(STATE))] + [
+    (i * 0.05, body([values for at, values in SEGMENTS if at <= i * 0.05 + 1e-9][-1]))
+    for i in range(1, 141)]
 # Stretches where the level holds still, away from every change and its jolt and ramp.
 STEADY = [(1.9, 2.2), (3.4, 3.7), (4.8, 5.1), (6.3, 6.6)]
 # Changes whose start must be felt at the same tick, give or take two.

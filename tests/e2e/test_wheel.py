@@ -12,7 +12,7 @@ import urllib.request
 from pathlib import Path
 
 import blackbox
-from drive import POSITION, STATE, body, expected_level, stream
+from drive import POSITION, STATE, Game, expected_level
 from program import Program
 
 BINARY = Path(os.environ["FFB_TRAY_TEST_WHEEL"])
@@ -44,8 +44,11 @@ class ProgramWithAWheel(unittest.TestCase):
         self.program.environment = {"FFB_TEST_WHEEL_AXIS": str(self.axis),
                                     "FFB_TEST_WHEEL_LOG": str(self.log)}
         self.sender = None
+        self.game = None
 
     def tearDown(self):
+        if self.game:
+            self.game.pause()
         if self.sender and self.sender.poll() is None:
             self.sender.kill()
             self.sender.wait()
@@ -60,6 +63,18 @@ class ProgramWithAWheel(unittest.TestCase):
             lines = lines[:-1]
         return [(kind, int(direction), int(level))
                 for kind, direction, level in (line.split() for line in lines)]
+
+    def play(self, values):
+        """The game connects through the sender and streams `values`."""
+        self.sender = subprocess.Popen([str(SENDER)], stdin=subprocess.PIPE,
+                                       env=self.program.env(), stderr=subprocess.PIPE)
+        self.game = Game(self.sender.stdin, values)
+
+    def quit_game(self):
+        """The game stops streaming and closes the pipe; the sender ends well."""
+        self.game.stop()
+        self.sender.stdin.close()
+        self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())
 
     def set_position(self, pos):
         written = self.axis.with_suffix(".new")
@@ -85,10 +100,7 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertEqual(self.updates()[:len(SWEEP)], SWEEP)
         self.assertTrue(self.settles_at(0))
 
-        self.sender = subprocess.Popen([str(SENDER)], stdin=subprocess.PIPE,
-                                       env=self.program.env(), stderr=subprocess.PIPE)
-        self.sender.stdin.write(stream(STATE))
-        self.sender.stdin.flush()
+        self.play(STATE)
         state = wait_for(lambda: (lambda s: s if s["game_connected"] and s["speed"] == 25.0
                                   else None)(http("/state")), "the telemetry in the dashboard")
         self.assertEqual((state["gear"], state["pitch"], state["total_mass"], state["rpm"],
@@ -111,8 +123,7 @@ class ProgramWithAWheel(unittest.TestCase):
         heavier = expected_level(50)
         wait_for(lambda: self.settles_at(heavier), f"the level to settle at {heavier}")
 
-        self.sender.stdin.close()
-        self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())
+        self.quit_game()
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
         self.assertEqual(self.program.process.stdout.read(), "")
 
@@ -121,17 +132,13 @@ class ProgramWithAWheel(unittest.TestCase):
         self.set_position(POSITION)
         self.program.start()
         wait_for(self.settled, "the wheel at rest before the game")
-        self.sender = subprocess.Popen([str(SENDER)], stdin=subprocess.PIPE,
-                                       env=self.program.env(), stderr=subprocess.PIPE)
-        self.sender.stdin.write(stream(STATE))
-        self.sender.stdin.flush()
+        self.play(STATE)
         driving = expected_level(15)
         wait_for(lambda: self.settles_at(driving), f"the level to settle at {driving}")
 
         faster = expected_level(15, speed=40.0)
         before = len(self.updates())
-        self.sender.stdin.write(body(dict(STATE, Speed="40")))
-        self.sender.stdin.flush()
+        self.game.drive(dict(STATE, Speed="40"))
         wait_for(lambda: faster in [level for _, _, level in self.updates()[before:]],
                  f"the level at speed 40, {faster}")
         ticks = [level for _, _, level in self.updates()[before:]].index(faster)
@@ -150,15 +157,11 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertIsNotNone(at_rest, "the wheel never came to rest before the game")
         start = len(self.updates())
 
-        self.sender = subprocess.Popen([str(SENDER)], stdin=subprocess.PIPE,
-                                       env=self.program.env(), stderr=subprocess.PIPE)
-        self.sender.stdin.write(stream(dict(STATE, AttachedImplementsCount="2")))
-        self.sender.stdin.flush()
+        self.play(dict(STATE, AttachedImplementsCount="2"))
         driving = expected_level(15)
         self.assertTrue(wait_for(lambda: self.settles_at(driving)),
                         f"the level never settled at {driving}: {self.updates()[-5:]}")
-        self.sender.stdin.close()
-        self.assertEqual(self.sender.wait(timeout=10), 0, self.sender.stderr.read())
+        self.quit_game()
         parked = wait_for(lambda: (lambda level: level if level not in (None, driving)
                                    else None)(self.settled()))
         self.assertIsNotNone(parked, "the level never settled after the game went away")
@@ -169,6 +172,40 @@ class ProgramWithAWheel(unittest.TestCase):
         # A jolt would swing the level back; a snap would step it more than the glide's step.
         self.assertEqual([step for step in steps if not 0 <= step <= 0.016 * 32767], [])
         self.assertIn(driving, levels)
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
+    def test_a_stream_that_stops_fades_to_the_force_before_any_game_and_glides_back(self):
+        """The game pauses with the pipe open: after half a second the wheel glides to the force
+        it had before any game connected, while the dashboard still shows the game's values;
+        when the game resumes in another gear, the force glides back with no jolt."""
+        self.set_position(POSITION)
+        self.program.start()
+        self.assertTrue(wait_for(lambda: self.settles_at(4297)), self.updates()[-5:])
+        self.play(STATE)
+        driving = expected_level(15)
+        self.assertTrue(wait_for(lambda: self.settles_at(driving)), self.updates()[-5:])
+
+        start = len(self.updates())
+        self.game.pause()
+        self.assertTrue(wait_for(lambda: self.settles_at(4297)), self.updates()[-5:])
+        levels = [level for _, _, level in self.updates()[start:]]
+        # Half a second of the driving force first (62 ticks), give or take the pipe's delay.
+        self.assertGreaterEqual(levels.index(4297), 55, levels[:80])
+        state = http("/state")
+        self.assertEqual((state["game_connected"], state["speed"], state["gear"]), (True, 25.0, 2))
+        self.assertTrue(http("/forces")["health"]["telemetry_stalled"])
+
+        self.game.drive(dict(STATE, Gear="3"))
+        self.assertTrue(wait_for(lambda: self.settles_at(driving)), self.updates()[-5:])
+        self.assertFalse(http("/forces")["health"]["telemetry_stalled"])
+        levels = [level for _, _, level in self.updates()[start:]]
+        steps = [after - before for before, after in zip(levels, levels[1:])]
+        # Down and up again in the glide's steps: a jolt would swing past either end.
+        self.assertEqual([step for step in steps if abs(step) > 0.016 * 32767], [])
+        self.assertTrue(all(4297 <= level <= driving for level in levels), levels)
+        journal = [event["text"] for event in http("/journal")["events"]]
+        self.assertLess(journal.index("Telemetria parada"), journal.index("Telemetria retomada"))
+        self.quit_game()
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
     def test_a_floor_for_a_geared_wheel_lifts_every_level_and_is_kept_for_that_wheel(self):

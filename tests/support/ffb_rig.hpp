@@ -10,11 +10,12 @@
 namespace ffb::testing {
 
 // A force-feedback worker on a fake wheel and a fake clock, with the settings at their start
-// values and a monitor that keeps nothing.
+// values and a monitor that keeps nothing unless told.
 struct FfbRig {
     explicit FfbRig(std::vector<FakeJoystick> joysticks = {FakeJoystick{}},
-                    double start = 1'700'000'000.0)
-        : wheel(std::move(joysticks)), clock(start) {}
+                    double start = 1'700'000'000.0,
+                    Monitor::Keeping keeping = Monitor::Keeping::nothing)
+        : wheel(std::move(joysticks)), clock(start), monitor(clock, keeping) {}
 
     // One tick of the wheel in use, reading the settings in force...
     void tick() { ffb_tick(worker.context, *worker.life.device, *worker.tick); }
@@ -27,7 +28,7 @@ struct FfbRig {
     State state;
     SettingsStore settings;
     FakeClock clock;
-    Monitor monitor{clock, Monitor::Keeping::nothing};
+    Monitor monitor;
     FfbWorker worker{{state, settings, monitor, clock}, wheel};
 };
 

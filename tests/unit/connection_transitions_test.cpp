@@ -113,9 +113,18 @@ class Transitions : public ::testing::Test {
                 waits.pop_front();
             }
         };
-        FakeClock telemetry_clock;
+        TelemetryClock telemetry_clock{clock};
         telemetry_attempt({state, settings, monitor}, endpoint, telemetry_clock);
     }
+
+    // The program's one clock as the telemetry worker reads it; its pause after a connection
+    // passes while the force worker is not ticking, so it takes no time here.
+    struct TelemetryClock final : Clock {
+        explicit TelemetryClock(FakeClock& clock) : clock(clock) {}
+        double now() override { return clock.now(); }
+        void sleep(double /*seconds*/) override {}
+        FakeClock& clock;
+    };
 
     // Stretches of ticks in which the level was held back from the computed one.
     int glides() const {
@@ -129,7 +138,7 @@ class Transitions : public ::testing::Test {
 
     TickState& tick() { return *worker.tick; }
 
-    testing::FfbRig rig;
+    testing::FfbRig rig{{testing::FakeJoystick{}}, 1'700'000'000.0, Monitor::Keeping::everything};
     FakeWheel& wheel = rig.wheel;
     State& state = rig.state;
     SettingsStore& settings = rig.settings;
@@ -150,29 +159,29 @@ TEST_F(Transitions, ConnectingAndDisconnectingAreNotDrivingEvents) {
     const Case cases[] = {
         {"connect in gear, engine on, two implements, at 20; gone at 20",
          [](Transitions& t) {
-             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {125, ""}});
+             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {50, ""}});
              t.ticks(125);
          },
          {}},
         {"a disconnect mid-drive, then another vehicle",
          [](Transitions& t) {
-             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {125, ""}});
+             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {50, ""}});
              t.ticks(125);
-             t.connection({{25, HEADER + drive(5, false, 1, 1)}, {125, ""}});
+             t.connection({{25, HEADER + drive(5, false, 1, 1)}, {50, ""}});
              t.ticks(125);
          },
          {}},
-        {"engine started 1 s after connecting",
+        {"engine started 0.4 s after connecting",
          [](Transitions& t) {
              t.connection(
-                 {{25, HEADER + drive(20, false, 3, 2)}, {125, drive(20, true, 3, 2)}, {125, ""}});
+                 {{25, HEADER + drive(20, false, 3, 2)}, {50, drive(20, true, 3, 2)}, {50, ""}});
              t.ticks(125);
          },
          {JOLT_ENGINE_ON.amplitude}},
-        {"gear changed 1 s after connecting",
+        {"gear changed 0.4 s after connecting",
          [](Transitions& t) {
              t.connection(
-                 {{25, HEADER + drive(20, true, 3, 2)}, {125, drive(20, true, 4, 2)}, {125, ""}});
+                 {{25, HEADER + drive(20, true, 3, 2)}, {50, drive(20, true, 4, 2)}, {50, ""}});
              t.ticks(125);
          },
          {JOLT_GEAR_SHIFT.amplitude}},
@@ -225,7 +234,7 @@ TEST_F(Transitions, TheLevelGlidesAfterAConnectionADisconnectionAndTheMasterSwit
         {"connect, then disconnect at speed",
          [](Transitions& t) {
              t.ticks(25);
-             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {125, ""}});
+             t.connection({{25, HEADER + drive(20, true, 3, 2)}, {50, ""}});
              t.ticks(125);
          },
          2},
@@ -302,6 +311,49 @@ TEST_F(Transitions, AGlideThatCannotMeetTheForceEndsAfterTwoSeconds) {
     EXPECT_EQ(record.back().level, record.back().computed);
     EXPECT_GT(std::abs(record.back().level), 4 * GLIDE_LEVEL_STEP);
     EXPECT_FALSE(state.glide_active.load());
+}
+
+TEST_F(Transitions, AStreamThatStopsFadesToTheForceOfNoGameAndGlidesBackWithoutAJolt) {
+    held_at(16384);
+    ticks(2);
+    const std::int16_t no_game = wheel.last_level();
+    record.clear();
+    // The game's last body, then 1.2 s of silence with the pipe open; it resumes in another gear.
+    connection({{25, HEADER + drive(45, true, 3, 2)},
+                {150, drive(45, true, 4, 2)},
+                {50, drive(45, true, 4, 2)},
+                {0, ""}});
+    const std::size_t body = 24;  // the tick before the body's read
+    const auto stall_time = static_cast<std::size_t>(TELEMETRY_STALL_SECONDS / 0.008);
+    const std::size_t resumed = body + 150;  // the tick before the resumed stream's read
+
+    const std::int16_t driving = record[resumed].computed;  // the game's values are kept
+    ASSERT_GT(driving, no_game + 2 * GLIDE_LEVEL_STEP);
+    // Nothing changes for half a second...
+    for (std::size_t i = body + 60; i < body + stall_time; ++i)
+        EXPECT_EQ(record[i].level, driving) << i;
+    // ...then the level glides to the force of no game and holds it...
+    EXPECT_EQ(record[resumed].level, no_game);
+    // ...and glides back once values arrive again; the gear changed meanwhile is no jolt.
+    EXPECT_EQ(record.back().level, record.back().computed);
+    EXPECT_EQ(record.back().level, driving);
+    for (std::size_t i = body + stall_time; i < record.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(std::abs(record[i].level - record[i - 1].level), GLIDE_LEVEL_STEP);
+    }
+    EXPECT_EQ(queued, std::vector<double>{});
+
+    std::vector<TickSample> samples;
+    monitor.forces().read(0, 0.0, samples);
+    const TickSample& silent = samples[samples.size() - record.size() + resumed];
+    EXPECT_TRUE(silent.telemetry_stalled);
+    EXPECT_TRUE(silent.game_connected);
+    EXPECT_FALSE(samples.back().telemetry_stalled);
+    std::vector<std::string> notes;
+    for (const JournalEvent& event : monitor.journal().events())
+        if (event.text.starts_with("Telemetria"))
+            notes.push_back(event.text);
+    EXPECT_EQ(notes, (std::vector<std::string>{"Telemetria parada", "Telemetria retomada"}));
 }
 
 }  // namespace

@@ -544,12 +544,14 @@ TEST_F(ForceRoutes, FormOfTheReply) {
     EXPECT_EQ(row[6], true);   // enabled
     EXPECT_EQ(row[7], false);  // clipped
     const Json& health = payload["health"];
-    for (const char* key : {"ticks_per_second", "interval_p99_ms", "telemetry_per_second",
-                            "clipped_share", "clipped_share_session", "peak_sum", "saturating"})
+    for (const char* key :
+         {"ticks_per_second", "interval_p99_ms", "telemetry_per_second", "clipped_share",
+          "clipped_share_session", "peak_sum", "saturating", "telemetry_stalled"})
         EXPECT_TRUE(health.contains(key)) << key;
     EXPECT_EQ(health["ticks_per_second"], 3);
     EXPECT_EQ(health["clipped_share"], 0.0);
     EXPECT_EQ(health["clipped_share_session"], nullptr);
+    EXPECT_EQ(health["telemetry_stalled"], false);
     // A page polling many times a second gets the figures anew once they are HEALTH_REFRESH old.
     ticks(40);
     EXPECT_EQ(forces("/forces?since=3")["health"]["ticks_per_second"], 43);

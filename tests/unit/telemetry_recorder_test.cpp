@@ -109,8 +109,8 @@ TEST_F(RecorderTest, BegunMidConnectionTheRecordingPlaysOnItsOwn) {
     const std::vector<Read> reads_recorded = recorded();
     ASSERT_EQ(reads_recorded.size(), 1u);
     State played;
-    TelemetryConnection connection({played, settings, monitor_}, "");
-    connection.receive(reads_recorded[0].bytes);
+    TelemetryConnection connection({played, settings, monitor_}, "", clock_.time);
+    connection.receive(reads_recorded[0].bytes, clock_.time);
     EXPECT_EQ(played.speed.load(), 4.0);
     EXPECT_EQ(played.gear.load(), 2);
 }

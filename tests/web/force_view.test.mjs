@@ -29,6 +29,7 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
   await program.start();
   const page = await browser.context.newPage();
   let sender;
+  let streaming;
   try {
     await page.setViewportSize(DESKTOP);
     await page.goto(BASE + "/");
@@ -53,6 +54,8 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
     // and the wheel held at full lock: the sum goes well past full scale.
     sender = spawn(TELEMETRY_SEND, [], { env: program.env(), stdio: ["pipe", "ignore", "inherit"] });
     sender.stdin.write("HEADER§Speed§IsEngineStarted§VehicleNameBODY§0§0§Trator <b>1</b>BODY§");
+    // The game streams its body again and again; a stream that stops is faded out.
+    streaming = setInterval(() => sender.stdin.write("0§0§Trator <b>1</b>BODY§"), 50);
     await page.locator("#journal li", { hasText: "Jogo conectado" }).waitFor({ timeout: 10_000 });
     const reply = await fetch(BASE + "/set_slider", {
       method: "POST", body: JSON.stringify({ key: "peso_pct", value: 100 }),
@@ -72,6 +75,12 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
     // Newest first: the connection comes after the program's start.
     const texts = await page.locator("#journal li span").allTextContents();
     assert.ok(texts.indexOf("Jogo conectado") < texts.indexOf("Programa iniciado"));
+    assert.equal(await page.locator("#telemetry-stalled").isVisible(), false);
+
+    // The game stops talking with the pipe open: the view says so.
+    clearInterval(streaming);
+    await page.locator("#telemetry-stalled").waitFor({ state: "visible" });
+    await page.locator("#journal li", { hasText: "Telemetria parada" }).waitFor();
 
     await page.screenshot({ path: screenshotPath("force-desktop"), fullPage: true });
     await page.setViewportSize(PHONE);
@@ -80,6 +89,7 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
     assert.ok(overflow <= 0, `the view is ${overflow} px wider than a phone`);
     await page.screenshot({ path: screenshotPath("force-phone"), fullPage: true });
   } finally {
+    clearInterval(streaming);
     if (sender) {
       sender.stdin.end();
       sender.kill();

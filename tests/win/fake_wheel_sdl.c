@@ -9,7 +9,8 @@
  *   wheel       "absent", or the wheel's position (a decimal integer, -32768..32767) while it is
  *               plugged in; a missing or unreadable file counts as absent. Read every 20 ms.
  *   haptic.log  one line per haptic call, appended:
- *               new|update ID constant|other polar|cartesian|spherical|steering DIR0 LEVEL
+ *               new|update ID constant|other polar|cartesian|spherical|steering DIR0 LEVEL NS
+ *               (NS: the monotonic clock in nanoseconds, for timing a level against its cause)
  *               gain N, run ID ITERATIONS, stop ID, stopall, destroy ID, autocenter N, pause,
  *               unpause, open, close; and "plugged" / "unplugged" when the wheel's presence
  *               changes as winebus learns of it.
@@ -57,6 +58,12 @@ static Uint32 now_ms(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (Uint32)(now.tv_sec * 1000u + now.tv_nsec / 1000000);
+}
+
+static long long now_ns(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
 static const char* folder(void) {
@@ -147,8 +154,9 @@ static const char* direction_name(Uint8 type) {
 
 static void record_effect(const char* what, int id, const SDL_HapticEffect* effect) {
     if (effect->type == SDL_HAPTIC_CONSTANT) {
-        record("%s %d constant %s %d %d", what, id, direction_name(effect->constant.direction.type),
-               (int)effect->constant.direction.dir[0], (int)effect->constant.level);
+        record("%s %d constant %s %d %d %lld", what, id,
+               direction_name(effect->constant.direction.type),
+               (int)effect->constant.direction.dir[0], (int)effect->constant.level, now_ns());
     } else {
         record("%s %d other %d", what, id, (int)effect->type);
     }

@@ -16,7 +16,7 @@ from test_program import request
 from wine_program import NO_WHEEL_LINE, FakeWheel, WineProgram, telemetry_sender
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from drive import POSITION, STATE, body, expected_level, stream  # noqa: E402
+from drive import POSITION, STATE, Game, expected_level  # noqa: E402
 
 # Wine's host side names the sides in spherical hundredths of a degree: +x and -x.
 RIGHT, LEFT = 25, 18075
@@ -100,11 +100,11 @@ class WheelUnderWine(unittest.TestCase):
         self.assertEqual((newest["pos"], newest["enabled"]), (POSITION, True))
         self.assertTrue(near(newest["level"], 4297), newest)
         with telemetry_sender(self.wheel.env()) as sender:
-            sender.stdin.write(stream(STATE))
-            sender.stdin.flush()
+            game = Game(sender.stdin, STATE)
             level = expected_level(15)
             self.assertTrue(wait_for(lambda: self.settled_at(level), f"the level {level}"),
                             self.wheel.updates()[-5:])
+            game.stop()
             sender.stdin.close()
             self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
 
@@ -121,6 +121,52 @@ class WheelUnderWine(unittest.TestCase):
         # Found at the first search after Wine has it (one search every 2 s).
         self.check_sweep(self.wait_for_sweep(timeout=15))
         self.check_level_follows_telemetry()
+
+    def test_a_stalled_game_is_faded_out_and_glided_back_through_the_pipe(self):
+        """The game stops talking with the named pipe open: the wheel glides to the force before
+        any game connected, and back to the driving force when the game resumes."""
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.wait_for_sweep()
+        self.wheel.set_position(POSITION)
+        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
+        driving = expected_level(15)
+        with telemetry_sender(self.wheel.env()) as sender:
+            game = Game(sender.stdin, STATE)
+            self.assertTrue(wait_for(lambda: self.settled_at(driving), f"the level {driving}"),
+                            self.wheel.updates()[-5:])
+            start = len(self.wheel.updates())
+            game.pause()
+            self.assertTrue(wait_for(lambda: self.settled_at(4297), "the force before the game"),
+                            self.wheel.updates()[-5:])
+            self.assertTrue(request("GET", "/forces")[1]["health"]["telemetry_stalled"])
+            self.assertTrue(request("GET", "/state")[1]["game_connected"])
+            game.drive(dict(STATE, Gear="3"))
+            self.assertTrue(wait_for(lambda: self.settled_at(driving), "the driving force again"),
+                            self.wheel.updates()[-5:])
+            levels = [v for _, _, v in self.wheel.updates()[start:]]
+            # Down and back in the glide's steps, with no jolt beyond either end.
+            self.assertTrue(all(near(v, 4297) or near(v, driving) or 4297 < v < driving
+                                for v in levels), levels)
+            game.stop()
+            sender.stdin.close()
+            self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
+
+    def test_a_floor_for_a_geared_wheel_lifts_the_level_the_wheel_receives(self):
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.wait_for_sweep()
+        self.wheel.set_position(POSITION)
+        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
+        status, reply = request("POST", "/wheel_settings", {"min_force": 12})
+        self.assertEqual((status, reply["min_force"]), (200, 12), reply)
+        self.assertTrue(wait_for(lambda: self.settled_at(7713), "the level lifted to 7713"),
+                        self.wheel.updates()[-5:])
+        status, reply = request("POST", "/wheel_settings", {"min_force": 0, "max_force": 10})
+        self.assertEqual((status, reply["max_force"]), (200, 10), reply)
+        # 10 % of full scale at most: 0.1 × 0.13114 of it here.
+        self.assertTrue(wait_for(lambda: self.settled_at(430), "the level capped"),
+                        self.wheel.updates()[-5:])
 
     def settled(self, ticks=60):
         """The level of the last `ticks` updates when they all hold it, else None."""
@@ -139,11 +185,9 @@ class WheelUnderWine(unittest.TestCase):
         self.assertEqual((status, reply["waiting"]), (200, True), reply)
         level = expected_level(15)
         with telemetry_sender(self.wheel.env()) as sender:
-            sender.stdin.write(stream(STATE))
-            sender.stdin.flush()
+            game = Game(sender.stdin, STATE)
             self.assertTrue(wait_for(lambda: self.settled_at(level), f"the level {level}"))
-            # A last body some seconds in, so that the playback holds the level as long.
-            sender.stdin.write(body(STATE))
+            game.stop()
             sender.stdin.close()
             self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
         recordings = wait_for(lambda: (lambda r: r if r and not r["recording"] else None)(
@@ -160,22 +204,6 @@ class WheelUnderWine(unittest.TestCase):
                                              self.wheel.updates()[since:]), f"the level {level}"))
         wait_for(lambda: request("GET", "/recordings")[1]["playing"] is None, "the playback's end")
         self.assertTrue(wait_for(lambda: self.settled_at(parked), "the wheel parked again"))
-
-    def test_a_floor_for_a_geared_wheel_lifts_the_level_the_wheel_receives(self):
-        self.wheel.plug_in(position=0)
-        self.program.start()
-        self.wait_for_sweep()
-        self.wheel.set_position(POSITION)
-        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
-        status, reply = request("POST", "/wheel_settings", {"min_force": 12})
-        self.assertEqual((status, reply["min_force"]), (200, 12), reply)
-        self.assertTrue(wait_for(lambda: self.settled_at(7713), "the level lifted to 7713"),
-                        self.wheel.updates()[-5:])
-        status, reply = request("POST", "/wheel_settings", {"min_force": 0, "max_force": 10})
-        self.assertEqual((status, reply["max_force"]), (200, 10), reply)
-        # 10 % of full scale at most: 0.1 × 0.13114 of it here.
-        self.assertTrue(wait_for(lambda: self.settled_at(430), "the level capped"),
-                        self.wheel.updates()[-5:])
 
     def test_a_wheel_pulled_out_is_let_go_and_swept_again_when_it_returns(self):
         self.wheel.plug_in(position=0)
