@@ -82,7 +82,8 @@ void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, C
             const std::string_view received(bytes.get(), *count);
             const double now = clock.now();
             if (sink.recorder)
-                sink.recorder->read(now, received, [&connection] { return connection.resume_text(); });
+                sink.recorder->read(now, received,
+                                    [&connection] { return connection.resume_text(); });
             connection.receive(received, now);
         }
         if (sink.recorder)

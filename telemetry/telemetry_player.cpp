@@ -87,7 +87,9 @@ void TelemetryPlayer::run(std::string name, std::string text) {
         TelemetryConnection connection(sink_, "Reproducao iniciada: " + name, clock_.now());
         end = play_reads(
             reader, clock_, [this] { return sink_.live->stop_asked(); },
-            [this, &connection](std::string_view bytes) { connection.receive(bytes, clock_.now()); },
+            [this, &connection](std::string_view bytes) {
+                connection.receive(bytes, clock_.now());
+            },
             &position_);
         char at[32];
         std::snprintf(at, sizeof at, "%.1f", position_.load());
