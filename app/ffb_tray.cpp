@@ -24,6 +24,7 @@
 #include "settings/settings_file.hpp"
 #include "settings/settings_store.hpp"
 #include "state/state.hpp"
+#include "telemetry/recordings.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
 #include "telemetry/telemetry_loop.hpp"
 
@@ -45,6 +46,7 @@ struct Program {
     ffb::SettingsStore& settings;
     ffb::Monitor& monitor;
     ffb::PlayerActions& actions;
+    ffb::Recordings& recordings;
 };
 
 // Set on the main thread before any worker starts, so every worker sees it; null when
@@ -68,14 +70,14 @@ void start_workers(const Program& program, const Folders& folders) {
     }).detach();
     std::thread([program] {
         auto endpoint = ffb::make_telemetry_endpoint();
-        ffb::telemetry_loop({program.state, program.settings, program.monitor}, *endpoint,
-                            ffb::system_clock());
+        ffb::telemetry_loop(program.recordings.sink(), *endpoint, ffb::system_clock());
     }).detach();
     std::thread([program, &folders] {
-        ffb::dashboard_server_loop({.actions = &program.actions, .read_page = [&folders] {
-                                        return ffb::read_page_file(folders.BASE_DIR /
-                                                                   "dashboard.html");
-                                    }});
+        ffb::dashboard_server_loop(
+            {.actions = &program.actions,
+             .read_page =
+                 [&folders] { return ffb::read_page_file(folders.BASE_DIR / "dashboard.html"); },
+             .recordings = &program.recordings});
     }).detach();
     std::thread([program, &folders] {
         ffb::journal_log_loop(program.monitor.journal(), folders.LOG_PATH);
@@ -115,7 +117,11 @@ int main() {
          .autostart_enabled = [] { return ffb::autostart_enabled(folders.EXECUTABLE); },
          .set_autostart =
              [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); }});
-    static const Program program{state, settings, monitor, actions};
+    // Beside config.json, as the settings are.
+    static ffb::Recordings& recordings =
+        *new ffb::Recordings(folders.CONFIG_PATH.parent_path() / ffb::RECORDINGS_FOLDER, state,
+                             settings, monitor, ffb::system_clock());
+    static const Program program{state, settings, monitor, actions, recordings};
 
     // Every action runs inside the tray loop, after `icon` exists.
     static const ffb::TrayMenu menu = ffb::build_tray_menu(

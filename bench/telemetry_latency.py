@@ -22,12 +22,13 @@ update it receives.
 Everything goes to 127.0.0.1 and the program's own runtime folder; port 8787 must be free."""
 
 import argparse
-import contextlib
+import json
 import os
 import statistics
 import subprocess
 import sys
 import time
+import urllib.request
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -71,16 +72,10 @@ class Copy(ProgramCopy):
         return [(int(words[2]), int(words[3]) / 1e9)
                 for words in (line.split() for line in lines) if len(words) == 4]
 
-    @contextlib.contextmanager
     def telemetry(self):
-        sender = subprocess.Popen([str(self.sender)], stdin=subprocess.PIPE, env=self.env(),
-                                  stderr=subprocess.DEVNULL)
-        try:
-            yield sender
-        finally:
-            if sender.poll() is None:
-                sender.kill()
-                sender.wait()
+        # Leaving the block closes the sender's input, which ends it.
+        return subprocess.Popen([str(self.sender)], stdin=subprocess.PIPE, env=self.env(),
+                                stderr=subprocess.DEVNULL)
 
 
 class WineCopy:
@@ -100,8 +95,13 @@ class WineCopy:
         self.program = wine_program.WineProgram(wheel=self.wheel)
 
     def start(self):
-        self.wheel.plug_in(position=POSITION)
+        # Steered once the sweep is over, as the Wine tests do: Wine's driver takes the
+        # position of a wheel plugged in already turned only when it next moves.
+        self.wheel.plug_in(position=0)
         self.program.start()
+        wait_for(lambda: True if len(self.updates()) > 2 * 45 else None, timeout=120)
+        self.wheel.set_position(POSITION)
+        wait_for(lambda: True if (settled(self) or 0) > 1000 else None)
 
     def stop(self):
         self.program.stop()
@@ -210,6 +210,8 @@ def measure(copy, sender, bodies):
         writes.append((changed, carriers, at))
     time.sleep(0.3)
     updates = copy.updates()
+    with urllib.request.urlopen("http://127.0.0.1:8787/forces?since=0", timeout=10) as reply:
+        health = json.loads(reply.read())["health"]
     sender.stdin.close()
     sender.wait(timeout=30)
     copy.stop()
@@ -230,12 +232,18 @@ def measure(copy, sender, bodies):
             superseded[changed] += 1
         else:
             latencies[changed].append((found - at) * 1000)
-    ticks = [t for _, t in updates if writes[0][2] <= t <= writes[-1][2]]
-    intervals = [(b - a) * 1000 for a, b in zip(ticks, ticks[1:])]
-    floor = statistics.median(intervals)
+    # The floor: the tick's interval. The recording wheel logs every tick; Wine passes on only
+    # the updates that change the effect, so there the program's own figures stand for it.
+    if isinstance(copy, Copy):
+        ticks = [t for _, t in updates if writes[0][2] <= t <= writes[-1][2]]
+        intervals = [(b - a) * 1000 for a, b in zip(ticks, ticks[1:])]
+        floor, tick_p99 = statistics.median(intervals), percentile(intervals, 0.99)
+    else:
+        floor, tick_p99 = 1000 / health["ticks_per_second"], health["interval_p99_ms"]
 
-    print(f"bodies: {bodies} of each kind at 60/s; tick interval median {floor:.2f} ms, "
-          f"p99 {percentile(intervals, 0.99):.2f} ms")
+    print(f"bodies: {bodies} of each kind at 60/s; tick interval {floor:.2f} ms "
+          f"(p99 {tick_p99:.2f} ms; the program's own p99 over its last 10 s: "
+          f"{health['interval_p99_ms']:.2f} ms)")
     for what, rule in (("field", "at its §"), ("pitch", "at the next marker")):
         values = latencies[what]
         median, p99 = statistics.median(values), percentile(values, 0.99)

@@ -5,6 +5,7 @@
 
 #include "dashboard/force_payload.hpp"
 #include "dashboard/profile_routes.hpp"
+#include "dashboard/recording_routes.hpp"
 #include "dashboard/request_body.hpp"
 #include "dashboard/wheel_settings_routes.hpp"
 #include "settings/percentage.hpp"
@@ -118,6 +119,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(journal_payload(actions.monitor().journal()));
     if (path == "/settings_notice")
         return notice_reply();
+    if (path == "/recordings" && site_.recordings)
+        return json_reply(get_recordings_payload(*site_.recordings));
     if (is_forces_target(path))
         return forces_reply(path);
 
@@ -181,6 +184,10 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         return {reply->status, "application/json", write_json_line(reply->payload)};
     if (std::optional<WheelSettingsReply> reply = post_wheel_settings(actions, path, body))
         return {reply->status, "application/json", write_json_line(reply->payload)};
+    if (site_.recordings) {
+        if (std::optional<RecordingsReply> reply = post_recordings(*site_.recordings, path, body))
+            return {reply->status, "application/json", write_json_line(reply->payload)};
+    }
     return NOT_FOUND;
 }
 

@@ -9,6 +9,7 @@
 
 #include "actions/player_actions.hpp"
 #include "dashboard/payloads.hpp"
+#include "telemetry/recordings.hpp"
 
 namespace ffb {
 
@@ -44,6 +45,8 @@ struct DashboardSite {
     PlayerActions* actions = nullptr;
     // Reads dashboard.html anew for each request, so an edited page shows on the next reload.
     std::function<Page()> read_page;
+    // The telemetry recordings; without them the program offers none.
+    Recordings* recordings = nullptr;
 };
 
 // Turns one request into its reply; holds nothing between requests, so one instance serves

@@ -22,6 +22,19 @@ void TelemetryIntake::apply_body(State& state, std::string_view text, bool compl
     }
 }
 
+std::string TelemetryIntake::resume_text() const {
+    std::string text;
+    if (header_fields_) {
+        text = HEADER_MARKER;
+        for (std::size_t i = 0; i < header_fields_->size(); ++i) {
+            if (i != 0)
+                text += "\xC2\xA7";
+            text += (*header_fields_)[i];
+        }
+    }
+    return text + stream_.buffer() + stream_.incomplete();
+}
+
 IntakeRead TelemetryIntake::receive(State& state, std::string_view bytes) {
     IntakeRead read;
     const std::size_t dropped = stream_.dropped();

@@ -26,6 +26,10 @@ class TelemetryIntake {
   public:
     IntakeRead receive(State& state, std::string_view bytes);
 
+    // Bytes that bring a new intake to where this one stands: the header names in force and
+    // what has arrived of the message not yet ended.
+    std::string resume_text() const;
+
     // The body being received, or the next one, is a new start as a connection's first body
     // is: the game resumes after a stall, and what changed meanwhile is no driving event.
     void begin_again() { first_body_done_ = false; }

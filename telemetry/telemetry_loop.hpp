@@ -8,7 +8,10 @@
 #include "monitor/monitor.hpp"
 #include "settings/settings_store.hpp"
 #include "state/state.hpp"
+#include "telemetry/live_writer.hpp"
 #include "telemetry/telemetry_endpoint.hpp"
+#include "telemetry/telemetry_intake.hpp"
+#include "telemetry/telemetry_recorder.hpp"
 
 namespace ffb {
 
@@ -41,11 +44,38 @@ void reset_telemetry(State& state);
 
 // What the telemetry worker feeds: the live record, the settings (which follow the vehicle
 // driven) and the monitor (bodies counted; the connection, the vehicle and dropped messages told
-// to its journal).
+// to its journal). With `live`, the record is shared with the playback of recordings, one writer
+// at a time; with `recorder`, the game's reads can be recorded.
 struct TelemetrySink {
     State& state;
     SettingsStore& settings;
     Monitor& monitor;
+    LiveWriter* live = nullptr;
+    TelemetryRecorder* recorder = nullptr;
+};
+
+// What one connection does to the live record, whether its bytes come from the game or from a
+// recording played back: the connection shown, each read applied (the settings follow the
+// vehicle it names, the monitor counts and tells), and at the end the reset of a disconnection.
+class TelemetryConnection {
+  public:
+    // Marks the game connected at `now` and tells the journal `opened`.
+    TelemetryConnection(const TelemetrySink& sink, std::string_view opened, double now);
+    TelemetryConnection(const TelemetryConnection&) = delete;
+    TelemetryConnection& operator=(const TelemetryConnection&) = delete;
+
+    // One read, received at `now`: after a stall, its first body is a new start.
+    void receive(std::string_view bytes, double now);
+    // Resets the telemetry as a disconnection does and tells the journal `closed`.
+    void close(std::string_view closed);
+
+    // The text that puts a new reader of this connection where it stands (TelemetryIntake).
+    std::string resume_text() const { return intake_.resume_text(); }
+
+  private:
+    const TelemetrySink sink_;  // a copy: it holds only references
+    TelemetryIntake intake_;
+    std::string vehicle_told_;
 };
 
 // One connection attempt: create, wait for the exporter, apply what it sends (after each read,

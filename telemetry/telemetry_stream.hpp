@@ -32,6 +32,8 @@ class TelemetryStream {
     // decoded as one stream: a character split between two reads is decoded whole.
     std::vector<std::string> receive(std::string_view bytes);
     const std::string& buffer() const { return buffer_; }
+    // The first bytes of a character that the last read cut off.
+    const std::string& incomplete() const { return incomplete_; }
     // Messages dropped at TELEMETRY_BUFFER_LIMIT so far.
     std::size_t dropped() const { return dropped_; }
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr const char* USAGE = "uso: ffb_telemetry_send [--rate MENSAGENS_POR_SEGUNDO] [ARQUIVO]\n";
+constexpr const char* USAGE =
+    "uso: ffb_telemetry_send [--rate MENSAGENS_POR_SEGUNDO] [ARQUIVO]\n"
+    "     ffb_telemetry_send --gravacao ARQUIVO.ffbrec\n";
 
 int fail(const std::string& message) {
     std::cerr << "ffb_telemetry_send: " << message << '\n';
@@ -33,13 +35,23 @@ int main(int argc, char** argv) {
     const std::unique_ptr<ffb::ByteSink> connection = ffb::connect_to_program(error);
     if (!connection)
         return fail(error);
-    switch (ffb::send_telemetry(*input, *connection, ffb::system_clock(), options->rate)) {
+    const ffb::SendResult result =
+        options->recording
+            ? ffb::send_recording(*input, *connection, ffb::system_clock())
+            : ffb::send_telemetry(*input, *connection, ffb::system_clock(), options->rate);
+    switch (result) {
         case ffb::SendResult::sent:
             return 0;
         case ffb::SendResult::input_failed:
             return fail("a leitura da entrada falhou");
         case ffb::SendResult::connection_lost:
             return fail("o programa encerrou a conexao");
+        case ffb::SendResult::not_a_recording:
+            return fail("o arquivo nao e uma gravacao");
+        case ffb::SendResult::newer_recording:
+            return fail("a gravacao e de uma versao mais nova do programa");
+        case ffb::SendResult::broken_recording:
+            return fail("a gravacao tem um registro invalido: o envio parou nele");
     }
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "tools/telemetry_send.hpp"
 
+#include "telemetry/recording_format.hpp"
 #include "telemetry/telemetry_stream.hpp"
 #include "telemetry/value_conversions.hpp"
 
@@ -15,7 +16,12 @@ std::optional<SendOptions> parse_send_arguments(const std::vector<std::string>& 
     SendOptions options;
     bool file_given = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--rate" && i + 1 < arguments.size() && !options.rate) {
+        if (arguments[i] == "--gravacao" && i + 1 < arguments.size() && !file_given &&
+            !arguments[i + 1].empty()) {
+            options.file = arguments[++i];
+            options.recording = true;
+            file_given = true;
+        } else if (arguments[i] == "--rate" && i + 1 < arguments.size() && !options.rate) {
             const std::optional<double> rate = real_from_text(arguments[++i]);
             if (!rate || *rate <= 0.0)
                 return std::nullopt;
@@ -27,6 +33,9 @@ std::optional<SendOptions> parse_send_arguments(const std::vector<std::string>& 
             return std::nullopt;
         }
     }
+    // A recording keeps its own pace.
+    if (options.recording && options.rate)
+        return std::nullopt;
     return options;
 }
 
@@ -65,6 +74,38 @@ SendResult send_telemetry(ByteSource& input, ByteSink& connection, Clock& clock,
     if (!pending.empty() && !write_paced(pending))
         return SendResult::connection_lost;
     return SendResult::sent;
+}
+
+SendResult send_recording(ByteSource& input, ByteSink& connection, Clock& clock) {
+    std::string text;
+    std::string chunk(INPUT_READ_SIZE, '\0');
+    for (;;) {
+        const std::optional<std::size_t> count = input.read(chunk.data(), chunk.size());
+        if (!count || text.size() + *count > MAX_SENT_RECORDING)
+            return SendResult::input_failed;
+        if (*count == 0)
+            break;
+        text.append(chunk.data(), *count);
+    }
+    RecordingReader reader(text);
+    switch (reader.opening()) {
+        case RecordingReader::Opening::ok:
+            break;
+        case RecordingReader::Opening::newer_version:
+            return SendResult::newer_recording;
+        case RecordingReader::Opening::not_a_recording:
+            return SendResult::not_a_recording;
+    }
+    const double start = clock.now();
+    while (const std::optional<RecordedRead> read = reader.next()) {
+        if (const double wait = start + static_cast<double>(read->micros) / 1e6 - clock.now();
+            wait > 0.0) {
+            clock.sleep(wait);
+        }
+        if (!connection.write(read->bytes))
+            return SendResult::connection_lost;
+    }
+    return reader.broken() ? SendResult::broken_recording : SendResult::sent;
 }
 
 }  // namespace ffb

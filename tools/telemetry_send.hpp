@@ -35,17 +35,31 @@ std::unique_ptr<ByteSink> connect_to_program(std::string& error);
 struct SendOptions {
     std::optional<double> rate;  // messages per second; as fast as the input comes without one
     std::string file;            // standard input when empty
+    bool recording = false;      // the input is a recording (--gravacao), sent at its own pace
 };
 
 // The command line after the program's name; nothing when it is not understood.
 std::optional<SendOptions> parse_send_arguments(const std::vector<std::string>& arguments);
 
-enum class SendResult { sent, input_failed, connection_lost };
+enum class SendResult {
+    sent,
+    input_failed,
+    connection_lost,
+    not_a_recording,
+    newer_recording,
+    broken_recording  // what came before the bad record was sent
+};
 
 // Copies the input into the connection. With a rate, the input is cut before every marker and
 // one message is written every 1/rate seconds on a fixed schedule, so slow writes do not make
 // the rate drift; the text after the last marker follows at the end.
 SendResult send_telemetry(ByteSource& input, ByteSink& connection, Clock& clock,
                           std::optional<double> rate);
+
+// Largest recording that is sent; the program's own stop at 64 MiB.
+inline constexpr std::size_t MAX_SENT_RECORDING = 80 * 1024 * 1024;
+
+// Sends a recording's reads, each as one write at its recorded time since the start.
+SendResult send_recording(ByteSource& input, ByteSink& connection, Clock& clock);
 
 }  // namespace ffb

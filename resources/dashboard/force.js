@@ -130,6 +130,7 @@
     buildTerms();
     if (!force.timer) pollForces();
     if (!force.journalTimer) pollJournal();
+    startRecordings();
   }
 
   function scheduleDraw() {

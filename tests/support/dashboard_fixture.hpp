@@ -33,7 +33,7 @@ class DashboardFixture : public ::testing::Test {
     SettingsStore& settings() { return *settings_holder_; }
 
     DashboardHandler handler() {
-        return DashboardHandler({actions_.get(), [this] { return page_; }}, 8787);
+        return DashboardHandler({actions_.get(), [this] { return page_; }, recordings_}, 8787);
     }
 
     static Request request(std::string method, std::string target) {
@@ -88,6 +88,8 @@ class DashboardFixture : public ::testing::Test {
     bool autostart_ = false;
     std::string autostart_error_;
     std::vector<bool> autostart_calls_;
+    // The recordings the handler offers, when a test gives some.
+    Recordings* recordings_ = nullptr;
 
   private:
     ActionOutlets outlets() {

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "telemetry/recording_format.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tools/telemetry_send.hpp"
 
@@ -59,6 +60,10 @@ TEST(ParseSendArguments, AcceptsARateAndAFileInAnyOrder) {
     const auto file_first = parse_send_arguments({"drive.txt", "--rate", "2.5"});
     ASSERT_TRUE(file_first);
     EXPECT_EQ(file_first->rate, 2.5);
+    const auto recording = parse_send_arguments({"--gravacao", "a.ffbrec"});
+    ASSERT_TRUE(recording);
+    EXPECT_TRUE(recording->recording);
+    EXPECT_EQ(recording->file, "a.ffbrec");
     const auto none = parse_send_arguments({});
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->rate);
@@ -66,16 +71,21 @@ TEST(ParseSendArguments, AcceptsARateAndAFileInAnyOrder) {
 }
 
 TEST(ParseSendArguments, RefusesWhatItDoesNotUnderstand) {
-    for (const Strings& arguments : std::vector<Strings>{{"--rate"},
-                                                         {"--rate", "0"},
-                                                         {"--rate", "-5"},
-                                                         {"--rate", "fast"},
-                                                         {"--rate", "nan"},
-                                                         {"--rate", "1", "--rate", "2"},
-                                                         {"a.txt", "b.txt"},
-                                                         {"--help"},
-                                                         {"-x"},
-                                                         {""}}) {
+    for (const Strings& arguments :
+         std::vector<Strings>{{"--rate"},
+                              {"--rate", "0"},
+                              {"--rate", "-5"},
+                              {"--rate", "fast"},
+                              {"--rate", "nan"},
+                              {"--rate", "1", "--rate", "2"},
+                              {"a.txt", "b.txt"},
+                              {"--help"},
+                              {"-x"},
+                              {""},
+                              {"--gravacao"},
+                              {"--gravacao", ""},
+                              {"--gravacao", "a.ffbrec", "b.txt"},
+                              {"--gravacao", "a.ffbrec", "--rate", "2"}}) {
         EXPECT_FALSE(parse_send_arguments(arguments)) << ::testing::PrintToString(arguments);
     }
 }
@@ -113,6 +123,49 @@ TEST(SendTelemetry, ReportsALostConnectionAndAFailedInput) {
     ScriptedInput broken({"HEADER§Speed"}, true);
     RecordingConnection connection(clock);
     EXPECT_EQ(send_telemetry(broken, connection, clock, std::nullopt), SendResult::input_failed);
+}
+
+TEST(SendRecording, WritesEachReadAtItsRecordedTime) {
+    FakeClock clock;
+    const double start = clock.time;
+    const std::string text = recording_header() + recording_record(0, "HEADER§Speed") +
+                             recording_record(250'000, "BODY§1") +
+                             recording_record(1'250'000, "BODY§2");
+    // Read in pieces that cut the records anywhere.
+    ScriptedInput input({text.substr(0, 7), text.substr(7, 20), text.substr(27)});
+    RecordingConnection connection(clock);
+    EXPECT_EQ(send_recording(input, connection, clock), SendResult::sent);
+    EXPECT_EQ(connection.writes, (Strings{"HEADER§Speed", "BODY§1", "BODY§2"}));
+    ASSERT_EQ(connection.times.size(), 3u);
+    EXPECT_NEAR(connection.times[0] - start, 0.0, 1e-6);
+    EXPECT_NEAR(connection.times[1] - start, 0.25, 1e-6);
+    EXPECT_NEAR(connection.times[2] - start, 1.25, 1e-6);
+}
+
+TEST(SendRecording, RefusesWhatItCannotPlayAndStopsAtABadRecord) {
+    const struct {
+        std::string text;
+        SendResult result;
+        Strings written;
+    } cases[] = {
+        {"HEADER§Speed", SendResult::not_a_recording, {}},
+        {"ffbrec 2\n0 1\na\n", SendResult::newer_recording, {}},
+        {recording_header() + recording_record(0, "a") + "5 9\nb\n" + recording_record(9, "c"),
+         SendResult::broken_recording,
+         {"a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FakeClock clock;
+        ScriptedInput input({c.text});
+        RecordingConnection connection(clock);
+        EXPECT_EQ(send_recording(input, connection, clock), c.result);
+        EXPECT_EQ(connection.writes, c.written);
+    }
+    FakeClock clock;
+    ScriptedInput failing({recording_header()}, true);
+    RecordingConnection connection(clock);
+    EXPECT_EQ(send_recording(failing, connection, clock), SendResult::input_failed);
 }
 
 }  // namespace

@@ -210,6 +210,43 @@ class WheelUnderWine(unittest.TestCase):
         self.assertIn(result["min_force"], (12, 13))
         self.assertEqual(request("GET", "/wheel_settings")[1]["min_force"], result["min_force"])
 
+    def settled(self, ticks=60):
+        """The level of the last `ticks` updates when they all hold it, else None."""
+        last = self.wheel.updates()[-ticks:]
+        if len(last) == ticks and all(u == last[0] for u in last):
+            return last[0][2]
+        return None
+
+    def test_a_drive_recorded_through_the_pipe_plays_back_through_the_wheel(self):
+        self.wheel.plug_in(position=0)
+        self.program.start()
+        self.wait_for_sweep()
+        self.wheel.set_position(POSITION)
+        self.assertTrue(wait_for(lambda: self.settled_at(4297), "the spring at 16384"))
+        status, reply = request("POST", "/recordings/start", {})
+        self.assertEqual((status, reply["waiting"]), (200, True), reply)
+        level = expected_level(15)
+        with telemetry_sender(self.wheel.env()) as sender:
+            game = Game(sender.stdin, STATE)
+            self.assertTrue(wait_for(lambda: self.settled_at(level), f"the level {level}"))
+            game.stop()
+            sender.stdin.close()
+            self.assertEqual(sender.wait(timeout=60), 0, sender.stderr.read())
+        recordings = wait_for(lambda: (lambda r: r if r and not r["recording"] else None)(
+            request("GET", "/recordings")[1]), "the recording to end")
+        self.assertEqual(len(recordings["items"]), 1, recordings)
+        parked = wait_for(lambda: (lambda v: v if v not in (None, level) else None)(
+            self.settled()), "the wheel parked after the game")
+
+        since = len(self.wheel.updates())
+        status, reply = request("POST", "/recordings/play", {"name": recordings["items"][0]["name"]})
+        self.assertEqual((status, reply["playing"]), (200, recordings["items"][0]["name"]), reply)
+        # The recorded drive reaches the wheel through the same path, then lets it go again.
+        self.assertTrue(wait_for(lambda: any(near(v, level) for _, _, v in
+                                             self.wheel.updates()[since:]), f"the level {level}"))
+        wait_for(lambda: request("GET", "/recordings")[1]["playing"] is None, "the playback's end")
+        self.assertTrue(wait_for(lambda: self.settled_at(parked), "the wheel parked again"))
+
     def test_a_wheel_pulled_out_is_let_go_and_swept_again_when_it_returns(self):
         self.wheel.plug_in(position=0)
         self.program.start()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/folder_files.hpp"
+
+namespace ffb {
+
+// The folder beside config.json that holds the recordings.
+inline constexpr std::string_view RECORDINGS_FOLDER = "gravacoes";
+// Recordings kept at most: one more is refused, never made room for by deleting.
+inline constexpr std::size_t MAX_RECORDINGS = 50;
+// A recording ends at whichever comes first.
+inline constexpr double RECORDING_MAX_SECONDS = 30 * 60;
+inline constexpr std::uintmax_t RECORDING_MAX_BYTES = 64 * 1024 * 1024;
+
+// "YYYY-MM-DD_HH-MM-SS.ffbrec" for a recording started at `time` (UTC, as the log's lines);
+// from the second `attempt` on, "-N" before the extension, for two started in one second.
+std::string recording_name(double time, int attempt = 0);
+// Whether `name` has that form: nothing else in the folder is ever listed or opened, so a name
+// from outside holds no separator, no ".." and no other extension.
+bool is_recording_name(std::string_view name);
+
+// The recordings' folder, reached only through the names it lists.
+class RecordingFolder {
+  public:
+    explicit RecordingFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    // The recordings now in the folder, by name (oldest first); links and anything else not a
+    // regular file left out. Nothing when the folder cannot be read.
+    std::optional<std::vector<FolderFile>> list() const;
+    // The path of `name` when the folder lists it now; nothing for any other name.
+    std::optional<std::filesystem::path> listed(std::string_view name) const;
+    // Makes the folder and a new recording file named for `start`; its name, or nothing.
+    std::optional<std::string> create(double start) const;
+    std::filesystem::path path_of(std::string_view name) const { return folder_ / name; }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace ffb

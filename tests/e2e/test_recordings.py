@@ -1,0 +1,125 @@
+"""A drive recorded as the program receives it, then played back with no game: through the
+recording wheel, the playback gives the levels of the live drive at the same offsets."""
+
+import json
+import signal
+import subprocess
+import unittest
+import urllib.request
+
+import test_wheel
+from drive import POSITION, STATE, body, stream
+from test_wheel import DASHBOARD, SENDER, http, wait_for
+
+# The live drive, sent by ffb_telemetry_send at its recorded pace, 20 bodies a second as the game
+# streams them: the game connects at 25, speeds up to 40, shifts up (a jolt), slows to 10 and
+# leaves.
+SEGMENTS = [(0.0, STATE), (2.5, dict(STATE, Speed="40")), (4.0, dict(STATE, Speed="40", Gear="3")),
+            (5.5, dict(STATE, Speed="10", Gear="3"))]
+DRIVE = [(0.0, stream(STATE))] + [
+    (i * 0.05, body([values for at, values in SEGMENTS if at <= i * 0.05 + 1e-9][-1]))
+    for i in range(1, 141)]
+# Stretches where the level holds still, away from every change and its jolt and ramp.
+STEADY = [(1.9, 2.2), (3.4, 3.7), (4.8, 5.1), (6.3, 6.6)]
+# Changes whose start must be felt at the same tick, give or take two.
+CHANGES = [2.5, 4.0, 5.5]
+
+
+def post(path, body):
+    """A POST with any body, an empty object included."""
+    request = urllib.request.Request(DASHBOARD + path, method="POST", data=json.dumps(body).encode())
+    with urllib.request.urlopen(request, timeout=5) as reply:
+        return json.loads(reply.read())
+
+
+def recording(reads):
+    text = b"ffbrec 1\n"
+    for at, data in reads:
+        text += b"%d %d\n" % (round(at * 1e6), len(data)) + data + b"\n"
+    return text
+
+
+def forces_since(seq):
+    """The ticks after `seq`, as (time, level), and the newest sequence."""
+    reply = http(f"/forces?since={seq}")
+    col = {name: i for i, name in enumerate(reply["fields"])}
+    return [(row[col["time"]], row[col["level"]]) for row in reply["samples"]], reply["latest"]
+
+
+def journal_time(text):
+    """When the journal last noted an event that begins with `text`."""
+    return [e["time"] for e in http("/journal")["events"] if e["text"].startswith(text)][-1]
+
+
+class RecordAndPlayBack(unittest.TestCase):
+    # The wheel's set-up and readings as the wheel tests have them, without their tests.
+    setUp = test_wheel.ProgramWithAWheel.setUp
+    tearDown = test_wheel.ProgramWithAWheel.tearDown
+    updates = test_wheel.ProgramWithAWheel.updates
+    set_position = test_wheel.ProgramWithAWheel.set_position
+    settled = test_wheel.ProgramWithAWheel.settled
+
+    def parked(self):
+        """The settled level once the game has gone away."""
+        return wait_for(self.settled, "the wheel to settle")
+
+    def test_a_recorded_drive_plays_back_with_the_same_levels_at_the_same_offsets(self):
+        self.set_position(POSITION)
+        self.program.start()
+        wait_for(self.settled, "the wheel at rest before the game")
+        # A first short connection, so that both drives start from the same parked wheel.
+        warm = subprocess.run([str(SENDER)], input=stream(STATE), env=self.program.env(),
+                              timeout=10)
+        self.assertEqual(warm.returncode, 0)
+        wait_for(lambda: not http("/state")["game_connected"], "the warm-up to end")
+        at_rest = self.parked()
+
+        armed = post("/recordings/start", {})
+        self.assertEqual((armed["recording"], armed["waiting"]), (True, True))
+        drive = self.program.folder / "drive.ffbrec"
+        drive.write_bytes(recording(DRIVE))
+        _, seq = forces_since(0)
+        sent = subprocess.run([str(SENDER), "--gravacao", str(drive)], env=self.program.env(),
+                              capture_output=True, timeout=20)
+        self.assertEqual(sent.returncode, 0, sent.stderr)
+        wait_for(lambda: not http("/recordings")["recording"], "the recording to end")
+        self.assertEqual(self.parked(), at_rest)
+        live_start = journal_time("Jogo conectado")
+        live, _ = forces_since(seq)
+
+        items = http("/recordings")["items"]
+        self.assertEqual(len(items), 1)
+        self.assertAlmostEqual(items[0]["seconds"], 7.0, delta=0.1)
+        _, seq = forces_since(0)
+        played = post("/recordings/play", {"name": items[0]["name"]})
+        self.assertEqual(played["playing"], items[0]["name"])
+        wait_for(lambda: http("/recordings")["playing"] is None, "the playback to end")
+        self.assertEqual(self.parked(), at_rest)
+        replay_start = journal_time("Reproducao iniciada")
+        replay, _ = forces_since(seq)
+
+        def level_at(ticks, start, offset):
+            return min(ticks, key=lambda tick: abs(tick[0] - start - offset))[1]
+
+        def change_at(ticks, start, at):
+            """When the level first moved near `at`, in seconds from the start."""
+            before = level_at(ticks, start, at - 0.2)
+            return next(time for time, level in ticks
+                        if time - start > at - 0.2 and abs(level - before) > 50) - start
+
+        def tick(ticks):
+            return (ticks[-1][0] - ticks[0][0]) / (len(ticks) - 1)
+
+        for begin, end in STEADY:
+            offsets = [begin + i * 0.05 for i in range(round((end - begin) / 0.05) + 1)]
+            self.assertEqual([abs(level_at(live, live_start, t) - level_at(replay, replay_start, t))
+                              > 3 for t in offsets], [False] * len(offsets), (begin, live, replay))
+        two_ticks = 2 * max(tick(live), tick(replay))
+        for at in CHANGES:
+            self.assertLessEqual(abs(change_at(live, live_start, at)
+                                     - change_at(replay, replay_start, at)), two_ticks, at)
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

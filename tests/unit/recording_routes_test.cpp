@@ -1,0 +1,133 @@
+// The dashboard's routes of the recordings: GET /recordings, POST /recordings/start, /stop,
+// /play and /delete.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "telemetry/recording_format.hpp"
+#include "telemetry/recordings.hpp"
+#include "tests/support/dashboard_fixture.hpp"
+#include "tests/support/stepping_clock.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace ffb {
+namespace {
+
+class RecordingRoutes : public testing::DashboardFixture {
+  protected:
+    RecordingRoutes() { recordings_ = &recordings_held_; }
+
+    Reply get(const std::string& target) { return handle(DashboardFixture::get(target)); }
+    Reply post(const std::string& target, const std::string& body) {
+        return handle(page_post(target, body));
+    }
+    // A recording of 2.5 s in the folder; its path.
+    std::filesystem::path plant_recording(const std::string& name) {
+        std::filesystem::create_directories(temp_ / "gravacoes");
+        return temp_.write("gravacoes/" + name, recording_header() + recording_record(0, "a") +
+                                                    recording_record(2'500'000, "b"));
+    }
+
+    testing::TempFolder temp_;
+    testing::SteppingClock player_clock_;
+    Recordings recordings_held_{temp_ / "gravacoes", state_, settings(), monitor_, player_clock_};
+};
+
+TEST_F(RecordingRoutes, GetListsTheRecordingsWithTheirLengthAndSize) {
+    EXPECT_EQ(get("/recordings").body,
+              R"({"recording": false, "waiting": false, "playing": null, "position": null, )"
+              R"("items": [], "max_recordings": 50})");
+    const std::filesystem::path file = plant_recording("2026-12-15_18-30-05.ffbrec");
+    temp_.write("gravacoes/notes.txt", "not a recording");
+    const Json payload = json(get("/recordings"));
+    ASSERT_EQ(payload["items"].size(), 1u);
+    EXPECT_EQ(payload["items"][0]["name"], "2026-12-15_18-30-05.ffbrec");
+    EXPECT_EQ(payload["items"][0]["seconds"], 2.5);
+    EXPECT_EQ(payload["items"][0]["bytes"], std::filesystem::file_size(file));
+}
+
+TEST_F(RecordingRoutes, StartAndStopAnswerWithTheListAndRefuseWithAMessage) {
+    Reply reply = post("/recordings/start", "");
+    EXPECT_EQ(reply.status, 200u);
+    EXPECT_EQ(json(reply)["recording"], true);
+    EXPECT_EQ(json(reply)["waiting"], true);
+    EXPECT_EQ(json(reply)["error"], "");
+
+    reply = post("/recordings/start", "");
+    EXPECT_EQ(reply.status, 400u);
+    EXPECT_EQ(json(reply)["error"], "A gravacao ja esta em andamento");
+
+    EXPECT_EQ(post("/recordings/stop", "").status, 200u);
+    reply = post("/recordings/stop", "");
+    EXPECT_EQ(reply.status, 400u);
+    EXPECT_EQ(json(reply)["recording"], false);
+    EXPECT_EQ(json(reply)["error"], "Nenhuma gravacao em andamento");
+}
+
+// Only a name that the folder lists is ever acted on: nothing outside the folder, nor anything
+// in it that is not a recording, is read or deleted.
+TEST_F(RecordingRoutes, ANameMustBeOneTheFolderLists) {
+    const std::filesystem::path listed = plant_recording("2026-12-15_18-30-05.ffbrec");
+    const std::filesystem::path outside = temp_.write("2026-12-15_18-30-06.ffbrec", "ffbrec 1\n");
+    temp_.write("gravacoes/config.json", "{}");
+    for (const std::string& path :
+         {std::string("/recordings/play"), std::string("/recordings/delete")}) {
+        for (const std::string& body : std::vector<std::string>{
+                 R"({"name": "../2026-12-15_18-30-06.ffbrec"})", R"({"name": "config.json"})",
+                 R"({"name": "2026-12-15_18-30-07.ffbrec"})",
+                 R"({"name": "gravacoes/2026-12-15_18-30-05.ffbrec"})",
+                 R"({"name": "2026-12-15_18-30-05.ffbrec/"})",
+                 R"({"name": ")" + outside.generic_string() + R"("})", R"({"name": ""})",
+                 R"({"name": 5})", R"({})", R"([1])"}) {
+            SCOPED_TRACE(path + " " + body);
+            const Reply reply = post(path, body);
+            EXPECT_EQ(reply.status, 400u);
+            EXPECT_NE(json(reply)["error"], "");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::exists(temp_ / "gravacoes" / "config.json"));
+    EXPECT_EQ(json(get("/recordings"))["playing"], nullptr);
+
+    const Reply deleted = post("/recordings/delete", R"({"name": "2026-12-15_18-30-05.ffbrec"})");
+    EXPECT_EQ(deleted.status, 200u);
+    EXPECT_EQ(json(deleted)["items"], Json::array());
+    EXPECT_FALSE(std::filesystem::exists(listed));
+}
+
+TEST_F(RecordingRoutes, PlayShowsTheRecordingAndItsPositionUntilStopped) {
+    // Long enough to be playing while the test looks.
+    std::filesystem::create_directories(temp_ / "gravacoes");
+    temp_.write(
+        "gravacoes/2026-12-15_18-30-05.ffbrec",
+        recording_header() + recording_record(0, "a") + recording_record(3'600'000'000, "b"));
+    Reply reply = post("/recordings/play", R"({"name": "2026-12-15_18-30-05.ffbrec"})");
+    EXPECT_EQ(reply.status, 200u);
+    EXPECT_EQ(json(reply)["playing"], "2026-12-15_18-30-05.ffbrec");
+    EXPECT_TRUE(json(reply)["position"].is_number());
+    EXPECT_EQ(post("/recordings/delete", R"({"name": "2026-12-15_18-30-05.ffbrec"})").status, 400u)
+        << "not while it plays";
+
+    reply = post("/recordings/stop", "");
+    EXPECT_EQ(reply.status, 200u);
+    for (int i = 0; i < 5000 && !json(get("/recordings"))["playing"].is_null(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(json(get("/recordings"))["playing"], nullptr);
+}
+
+TEST_F(RecordingRoutes, TheRoutesKeepTheHostAndOriginRules) {
+    plant_recording("2026-12-15_18-30-05.ffbrec");
+    Request request = page_post("/recordings/delete", R"({"name": "2026-12-15_18-30-05.ffbrec"})");
+    request.origin = "http://evil.example";
+    EXPECT_EQ(handle(request).status, 403u);
+    Request foreign_host = DashboardFixture::get("/recordings");
+    foreign_host.host = "evil.example:8787";
+    EXPECT_EQ(handle(foreign_host).status, 403u);
+    EXPECT_EQ(json(get("/recordings"))["items"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace ffb
