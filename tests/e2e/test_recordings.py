@@ -59,31 +59,33 @@ class RecordAndPlayBack(unittest.TestCase):
     set_position = test_wheel.ProgramWithAWheel.set_position
     settled = test_wheel.ProgramWithAWheel.settled
 
-    def parked(self):
-        """The settled level once the game has gone away."""
-        return wait_for(self.settled, "the wheel to settle")
-
     def test_a_recorded_drive_plays_back_with_the_same_levels_at_the_same_offsets(self):
         self.set_position(POSITION)
         self.program.start()
-        wait_for(self.settled, "the wheel at rest before the game")
+        before = wait_for(self.settled, "the wheel at rest before the game")
         # A first short connection, so that both drives start from the same parked wheel.
         warm = subprocess.run([str(SENDER)], input=stream(STATE), env=self.program.env(),
                               timeout=10)
         self.assertEqual(warm.returncode, 0)
         wait_for(lambda: not http("/state")["game_connected"], "the warm-up to end")
-        at_rest = self.parked()
+        # Parked with the engine off, which weighs more than the wheel before any game.
+        at_rest = wait_for(lambda: (lambda v: v if v not in (None, before) else None)(
+            self.settled()), "the wheel parked after the warm-up")
 
         armed = post("/recordings/start", {})
         self.assertEqual((armed["recording"], armed["waiting"]), (True, True))
         drive = self.program.folder / "drive.ffbrec"
         drive.write_bytes(recording(DRIVE))
         _, seq = forces_since(0)
-        sent = subprocess.run([str(SENDER), "--gravacao", str(drive)], env=self.program.env(),
-                              capture_output=True, timeout=20)
+        # The program listens again a second after the warm-up's game left.
+        sent = wait_for(lambda: (lambda done: done if b"nenhum programa" not in done.stderr
+                                 else None)(
+            subprocess.run([str(SENDER), "--gravacao", str(drive)], env=self.program.env(),
+                           capture_output=True, timeout=20)), "the program to listen again")
         self.assertEqual(sent.returncode, 0, sent.stderr)
         wait_for(lambda: not http("/recordings")["recording"], "the recording to end")
-        self.assertEqual(self.parked(), at_rest)
+        # The drive's own last level may still be the one settled when the recording ends.
+        wait_for(lambda: self.settled() == at_rest, f"the wheel parked at {at_rest}")
         live_start = journal_time("Jogo conectado")
         live, _ = forces_since(seq)
 
@@ -94,7 +96,7 @@ class RecordAndPlayBack(unittest.TestCase):
         played = post("/recordings/play", {"name": items[0]["name"]})
         self.assertEqual(played["playing"], items[0]["name"])
         wait_for(lambda: http("/recordings")["playing"] is None, "the playback to end")
-        self.assertEqual(self.parked(), at_rest)
+        wait_for(lambda: self.settled() == at_rest, f"the wheel parked at {at_rest} again")
         replay_start = journal_time("Reproducao iniciada")
         replay, _ = forces_since(seq)
 

@@ -189,8 +189,9 @@ class ProgramWithAWheel(unittest.TestCase):
         self.game.pause()
         self.assertTrue(wait_for(lambda: self.settles_at(4297)), self.updates()[-5:])
         levels = [level for _, _, level in self.updates()[start:]]
-        # Half a second of the driving force first (62 ticks), give or take the pipe's delay.
-        self.assertGreaterEqual(levels.index(4297), 55, levels[:80])
+        # The driving force holds for a while first: half a second is 62 ticks when they keep
+        # time, fewer on a loaded machine (the unit test times it exactly).
+        self.assertGreaterEqual(levels.index(4297), 20, levels[:80])
         state = http("/state")
         self.assertEqual((state["game_connected"], state["speed"], state["gear"]), (True, 25.0, 2))
         self.assertTrue(http("/forces")["health"]["telemetry_stalled"])
