@@ -103,7 +103,7 @@ void measure_tick(FfbWorker& worker) {
     const int velocity = pos - tick.last_pos;
     tick.last_pos = pos;
     const bool enabled = context.state.enabled.load();
-    const std::int16_t level = enabled ? worker.measure->step(pos, context.clock.now()) : 0;
+    const std::int16_t level = enabled ? worker.measure->step(pos, context.clock.monotonic()) : 0;
     tick.update_ok = device.update_level(tick.effect_id, level);
     record_tick(context, pos, velocity, enabled, ForceTerms{}, level);
     if (!enabled)
@@ -116,7 +116,7 @@ void measure_tick(FfbWorker& worker) {
 void take_requests(FfbWorker& worker) {
     const FfbContext& context = worker.context;
     WheelTasks& tasks = context.state.wheel_tasks;
-    const double now = context.clock.now();
+    const double now = context.clock.monotonic();
     if (tasks.take_listen())
         worker.buttons.listen.emplace(now);
     if (tasks.take_measure()) {
@@ -224,7 +224,7 @@ void look_again(FfbWorker& worker) {
         return;
     }
     let_go(worker);
-    life.next_search = worker.context.clock.now();
+    life.next_search = worker.context.clock.monotonic();
 }
 
 // The wheel in use went away.
@@ -253,7 +253,7 @@ bool ffb_start(FfbWorker& worker, std::ostream& out) {
 bool ffb_search(FfbWorker& worker, std::ostream& out) {
     Wheel& wheel = worker.wheel;
     WheelLife& life = worker.life;
-    life.next_search = worker.context.clock.now() + WHEEL_SEARCH_PERIOD;
+    life.next_search = worker.context.clock.monotonic() + WHEEL_SEARCH_PERIOD;
     wheel.update();
     const int joysticks = wheel.joystick_count();
     const std::vector<WheelCandidate> wheels = list_wheels(wheel, joysticks);
@@ -283,7 +283,7 @@ bool ffb_search(FfbWorker& worker, std::ostream& out) {
     take(worker, std::move(device), out);
     life.lost = false;
     life.loss = LossWatch{};
-    life.next_check = worker.context.clock.now() + WHEEL_SEARCH_PERIOD;
+    life.next_check = worker.context.clock.monotonic() + WHEEL_SEARCH_PERIOD;
     publish(worker, WheelStatus::in_use, wheels);
     worker.context.monitor.note("Volante encontrado: " + life.current.name);
     if (std::exchange(life.missing, false))
@@ -296,10 +296,9 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
     Clock& clock = worker.context.clock;
     if (!life.device) {
         turn_down_requests(worker);
-        const double now = clock.now();
-        // Never longer than one period, even if the wall clock is set back meanwhile.
+        const double now = clock.monotonic();
         if (now < life.next_search)
-            clock.sleep(std::min(life.next_search - now, WHEEL_SEARCH_PERIOD));
+            clock.sleep(life.next_search - now);
         else
             ffb_search(worker, out);
         return;
@@ -311,7 +310,7 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
         measure_tick(worker);
     else
         ffb_tick(worker.context, *life.device, tick);
-    const double now = clock.now();
+    const double now = clock.monotonic();
     // Updates of an effect that was never created fail from the start; that wheel is not gone.
     if (life.loss.gone(life.device->attached(), tick.effect_id < 0 || tick.update_ok, now)) {
         lose(worker, now, out);
