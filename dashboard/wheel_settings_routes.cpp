@@ -24,6 +24,7 @@ struct WheelChange {
     WheelResponse values;
     bool given[WHEEL_RESPONSE_KEYS.size()] = {};
     std::optional<std::optional<int>> ffb_button;
+    std::optional<int> tick_rate;
 };
 
 const char* measure_stage_name(MeasureStage stage) {
@@ -58,6 +59,7 @@ Json get_wheel_settings_payload(const PlayerActions& actions) {
     for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
         payload[std::string(key.name)] = settings.response.*key.member;
     payload["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
+    payload["tick_rate"] = settings.tick_rate;
     const WheelTasks& tasks = actions.state().wheel_tasks;
     const MeasureReport report = tasks.measure();
     Json measure = Json::object();
@@ -110,6 +112,12 @@ std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
         change.ffb_button = value;
         any = true;
     }
+    if (const auto rate = body.find("tick_rate"); rate != body.end()) {
+        change.tick_rate = tick_rate_value(*rate);
+        if (!change.tick_rate)
+            return refuse(actions, "Valor invalido para tick_rate: use 125, 250 ou 500");
+        any = true;
+    }
     if (!any)
         return refuse(actions, "Pedido sem valores do volante");
 
@@ -122,6 +130,8 @@ std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
                                  }
                                  if (change.ffb_button)
                                      settings.ffb_button = *change.ffb_button;
+                                 if (change.tick_rate)
+                                     settings.tick_rate = *change.tick_rate;
                              })
                              .has_value();
     // The wheel went between the check and the change.

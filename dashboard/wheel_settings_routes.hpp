@@ -11,9 +11,9 @@ namespace ffb {
 // The wheel's own routes.
 //
 // GET /wheel_settings: the wheel in use as `wheel` ({"name", "guid"}, null with none), its
-// `min_force`, `max_force`, `curve` and `ffb_button` (null for none; the start values with no
-// wheel), the `measure` of its minimum force ({"state", "min_force", "message"}) and whether the
-// program is `listening` for a button to bind.
+// `min_force`, `max_force`, `curve`, `ffb_button` (null for none) and `tick_rate` (the start
+// values with no wheel), the `measure` of its minimum force ({"state", "min_force", "message"})
+// and whether the program is `listening` for a button to bind.
 Json get_wheel_settings_payload(const PlayerActions& actions);
 
 struct WheelSettingsReply {
@@ -22,10 +22,10 @@ struct WheelSettingsReply {
 };
 
 // POST /wheel_settings with any of `min_force`, `max_force`, `curve` (whole numbers within their
-// ranges) and `ffb_button` (a button number, or null to clear it): the wheel in use takes them
-// all, saved, and the reply is 200 with the payload of GET /wheel_settings. A body with none of
-// them, any of them out of range or of the wrong type, or no wheel in use: 400 with that payload
-// and the reason in `error`, changing nothing.
+// ranges), `ffb_button` (a button number, or null to clear it) and `tick_rate` (125, 250 or
+// 500): the wheel in use takes them all, saved, and the reply is 200 with the payload of GET
+// /wheel_settings. A body with none of them, any of them out of range or of the wrong type, or no
+// wheel in use: 400 with that payload and the reason in `error`, changing nothing.
 // POST /wheel_settings/measure with {}: the minimum force of the wheel in use is measured, by
 // the force-feedback worker, and stored as its `min_force`; GET's `measure` follows it.
 // POST /wheel_settings/button with {"listen": true}: the next press of one of its buttons, within

@@ -78,14 +78,14 @@ double EventDetector::engine_brake_vibration(const Settings& settings, double ac
            settings.ev_freio_motor / 100.0;
 }
 
-double EventDetector::tick(const Settings& settings) {
+double EventDetector::tick(const Settings& settings, int span) {
     const double now = clock_.monotonic();
-    const double dt = now - prev_time;
-    prev_time = now;
-
     Compared now_seen;
     if (!read_compared(now_seen)) {
         take_references(now_seen);
+        prev_time = now;
+        accel_ = 0.0;
+        ticks_since_accel_ = 0;
         return compute_jolt_force(now);
     }
 
@@ -102,14 +102,21 @@ double EventDetector::tick(const Settings& settings) {
     else if (now_seen.implement_count < prev_implement_count)
         add_jolt(JOLT_IMPLEMENT_DETACH, settings.ev_desengate);
 
-    const double accel = dt > 0 ? (now_seen.speed - prev_speed) / dt : 0.0;
-    take_references(now_seen);
+    prev_engine_started = now_seen.engine_started;
+    prev_gear = now_seen.gear;
+    prev_implement_count = now_seen.implement_count;
+    if (++ticks_since_accel_ >= span) {
+        ticks_since_accel_ = 0;
+        const double dt = now - prev_time;
+        prev_time = now;
+        accel_ = dt > 0 ? (now_seen.speed - prev_speed) / dt : 0.0;
+        prev_speed = now_seen.speed;
+        if (accel_ <= HARD_BRAKE_THRESHOLD)
+            add_jolt(JOLT_HARD_BRAKE, settings.ev_frenagem);
+    }
 
-    if (accel <= HARD_BRAKE_THRESHOLD)
-        add_jolt(JOLT_HARD_BRAKE, settings.ev_frenagem);
-
-    const double bias = acceleration_bias(settings, accel);
-    const double engine_brake = engine_brake_vibration(settings, accel, clock_.now());
+    const double bias = acceleration_bias(settings, accel_);
+    const double engine_brake = engine_brake_vibration(settings, accel_, clock_.now());
     return bias + engine_brake + compute_jolt_force(now);
 }
 

@@ -51,8 +51,10 @@ class EventDetector {
     EventDetector(const State& state, Clock& clock);
 
     // Once per enabled force tick: the event term, not clamped, scaled by the intensities of
-    // the settings in force.
-    double tick(const Settings& settings);
+    // the settings in force. `span`, the ticks in the 8 ms of one tick at the start rate: the
+    // acceleration is taken over that many ticks, so its thresholds hold at any rate, and its
+    // bias and engine-brake vibration are held until the next. The first tick takes it.
+    double tick(const Settings& settings, int span = 1);
 
     // The next tick takes its references anew, comparing nothing: another set of settings
     // took force, which is a new start as a connection is.
@@ -91,6 +93,8 @@ class EventDetector {
     const State& state_;
     Clock& clock_;
     std::uint64_t seen_epoch_ = 0;  // odd: the references may be half of a group write
+    double accel_ = 0.0;            // as last taken
+    int ticks_since_accel_ = 1 << 30;
     std::vector<Jolt> _active_jolts;
 };
 

@@ -14,8 +14,9 @@
 
 namespace ffb {
 
-// Seconds between two ticks: the pause after each update.
-inline constexpr double TICK_PERIOD = 0.008;
+// Seconds between two ticks at the start rate, and while a measurement runs: its steps are
+// counted in ticks of 8 ms.
+inline constexpr double TICK_PERIOD = 1.0 / BASE_TICK_RATE;
 
 // Seconds of unbroken failed effect updates after which the wheel in use counts as gone.
 inline constexpr double WHEEL_LOSS_TIME = 0.5;
@@ -41,6 +42,7 @@ struct WheelLife {
     bool lost = false;      // the last wheel in use went away and none has been taken since
     double next_search = 0.0;
     double next_check = 0.0;  // while in use: when to look again for new wheels and the choice
+    double next_tick = 0.0;   // while in use: when the next tick is due
     int joysticks_seen = -1;
     std::optional<WheelIdentity> choice_seen;
     WheelIdentity current;

@@ -38,10 +38,18 @@ ForceTerms steady_terms(State& state, const Settings& settings, Clock& clock, in
     return terms;
 }
 
+int take_position(TickState& tick, int pos, int ticks) {
+    std::array<int, MAX_BASE_TICKS>& positions = tick.positions;
+    const int before = positions[static_cast<std::size_t>(ticks - 1)];
+    std::copy_backward(positions.begin(), positions.end() - 1, positions.end());
+    positions[0] = pos;
+    return pos - before;
+}
+
 ForceTerms force_terms(State& state, const Settings& settings, Clock& clock,
-                       EventDetector& event_detector, int pos, int velocity) {
+                       EventDetector& event_detector, int pos, int velocity, int span) {
     ForceTerms terms = steady_terms(state, settings, clock, pos, velocity);
-    terms.event = event_detector.tick(settings);
+    terms.event = event_detector.tick(settings, span);
     return terms;
 }
 
@@ -116,20 +124,23 @@ void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
     State& state = context.state;
     follow_settings(tick, settings);
     follow_stream(context, tick);
+    tick.rate = tick_rate_of(settings.wheel_settings, tick.wheel_guid);
+    const int span = base_ticks(tick.rate);
     const int pos = wheel.read_axis();
-    const int velocity = pos - tick.last_pos;
-    tick.last_pos = pos;
+    const int velocity = take_position(tick, pos, span);
     const bool enabled = state.enabled.load();
     ForceTerms terms;
     if (enabled && tick.stalled)
         terms = steady_terms(tick.resting, settings, context.clock, pos, velocity);
     else if (enabled)
-        terms = force_terms(state, settings, context.clock, tick.event_detector, pos, velocity);
+        terms =
+            force_terms(state, settings, context.clock, tick.event_detector, pos, velocity, span);
     const double force = enabled ? force_from_sum(terms.sum()) : 0.0;
     // The epoch is read after the force, so a tick that saw any value of a new connection or
     // of a reset also sees the epoch move.
-    const std::int16_t glided = tick.glide.level(
-        level_from_force(force), enabled, state.connection_epoch.close_read(), context.clock);
+    const std::int16_t glided =
+        tick.glide.level(level_from_force(force), enabled, state.connection_epoch.close_read(),
+                         context.clock, GLIDE_LEVEL_STEP / span);
     const std::int16_t level =
         response_level(glided, response_of(settings.wheel_settings, tick.wheel_guid));
     state.glide_active.store(tick.glide.active());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,16 @@ struct FfbContext {
     Clock& clock;
 };
 
+// The span in which the wheel gets the same forces at every rate: one tick at the start rate,
+// 8 ms. The damper takes the wheel's motion over it, the acceleration is taken over it and its
+// bias held for it, and the glide moves by GLIDE_STEP in it.
+inline constexpr int BASE_TICK_RATE = TICK_RATE_START;
+inline constexpr int MAX_BASE_TICKS = TICK_RATES.back() / BASE_TICK_RATE;
+// Ticks at `rate` in that span: 1, 2 or 4.
+constexpr int base_ticks(int rate) {
+    return rate / BASE_TICK_RATE;
+}
+
 // What the tick carries from one tick to the next for the wheel in use. Made anew for each
 // wheel taken, after its start-up sweep, so the event detector's references and the glide start
 // from the wheel's first tick.
@@ -29,7 +40,9 @@ struct TickState {
     TickState(const FfbContext& context, int effect_id);
 
     int effect_id;
-    int last_pos = 0;
+    // The positions that the last ticks read, newest first (0 before the first).
+    std::array<int, MAX_BASE_TICKS> positions{};
+    int rate = TICK_RATE_START;  // the wheel's updates a second, as the last tick read them
     EventDetector event_detector;
     Glide glide;
     std::uint64_t set_serial;  // of the settings that the last tick read
@@ -47,9 +60,14 @@ struct TickState {
 ForceTerms steady_terms(State& state, const Settings& settings, Clock& clock, int pos,
                         int velocity);
 
-// Every term of one enabled tick, the event's too: ticks the event detector once.
+// Takes the position that this tick read into `tick`; returns the wheel's motion over the last
+// `ticks` ticks (1 to MAX_BASE_TICKS), the damper's velocity.
+int take_position(TickState& tick, int pos, int ticks);
+
+// Every term of one enabled tick, the event's too: ticks the event detector once, with the
+// ticks of the base span.
 ForceTerms force_terms(State& state, const Settings& settings, Clock& clock,
-                       EventDetector& event_detector, int pos, int velocity);
+                       EventDetector& event_detector, int pos, int velocity, int span = 1);
 
 // The force that the wheel receives for a sum: clamped to [-1, 1], and 0 when not finite. The
 // one clamp on the way to the wheel.
@@ -64,10 +82,11 @@ void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
                  const ForceTerms& terms, std::int16_t level, bool telemetry_stalled = false);
 
 // One tick: read the axis, compute the force (0 while disabled) from the settings in force,
-// read once, and from the game's values (the start values while its stream is stalled), write
-// the level, glided after a connection, a disconnection, a stall and its end, another set of
-// settings taking force or the master switch turning on, then shaped by the wheel's response,
-// and record it: the level as the wheel receives it, the clip as the force was computed.
+// read once, and from the game's values (the start values while its stream is stalled), at the
+// wheel's rate, which it keeps in `tick`, write the level, glided after a connection, a
+// disconnection, a stall and its end, another set of settings taking force or the master switch
+// turning on, then shaped by the wheel's response, and record it: the level as the wheel receives
+// it, the clip as the force was computed.
 void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick);
 // The same tick with the settings given rather than read from the store.
 void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,

@@ -6,7 +6,8 @@
 
 namespace ffb {
 
-std::int16_t Glide::level(std::int16_t computed, bool enabled, std::uint64_t epoch, Clock& clock) {
+std::int16_t Glide::level(std::int16_t computed, bool enabled, std::uint64_t epoch, Clock& clock,
+                          int step) {
     if (!enabled) {
         // A player who switches force off wants it gone at once.
         enabled_ = false;
@@ -29,12 +30,15 @@ std::int16_t Glide::level(std::int16_t computed, bool enabled, std::uint64_t epo
     const double now = clock.monotonic();
     if (transition)
         since_ = now;
+    // A glide's first tick moves by a whole GLIDE_LEVEL_STEP, as at the start rate, so that at
+    // any rate the level has moved as far at the same time after the transition.
+    if (!active_)
+        step = GLIDE_LEVEL_STEP;
     active_ = now - since_ < GLIDE_MAX_SECONDS;
     if (active_) {
         const int gap = computed - sent_;
-        if (gap < -GLIDE_LEVEL_STEP || gap > GLIDE_LEVEL_STEP)
-            computed = static_cast<std::int16_t>(
-                sent_ + std::clamp(gap, -GLIDE_LEVEL_STEP, GLIDE_LEVEL_STEP));
+        if (gap < -step || gap > step)
+            computed = static_cast<std::int16_t>(sent_ + std::clamp(gap, -step, step));
         else if (!writing)
             active_ = false;  // met it
     }

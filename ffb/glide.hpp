@@ -25,8 +25,10 @@ class Glide {
 
     // The level to send this tick, from the computed one (0 while the master switch is off),
     // the switch and the connection epoch read after the force was computed. The clock's
-    // monotonic reading is taken only around a glide.
-    std::int16_t level(std::int16_t computed, bool enabled, std::uint64_t epoch, Clock& clock);
+    // monotonic reading is taken only around a glide. A tick moves the level by at most `step`:
+    // GLIDE_LEVEL_STEP at the start rate, a share of it at a higher one.
+    std::int16_t level(std::int16_t computed, bool enabled, std::uint64_t epoch, Clock& clock,
+                       int step = GLIDE_LEVEL_STEP);
 
     // The next level glides as after a connection: another set of settings took force.
     void begin_again() { restart_ = true; }

@@ -82,8 +82,7 @@ void measure_tick(FfbWorker& worker) {
     TickState& tick = *worker.tick;
     WheelDevice& device = *worker.life.device;
     const int pos = device.read_axis();
-    const int velocity = pos - tick.last_pos;
-    tick.last_pos = pos;
+    const int velocity = take_position(tick, pos, 1);
     const bool enabled = context.state.enabled.load();
     const std::int16_t level = enabled ? worker.measure->step(pos, context.clock.monotonic()) : 0;
     tick.update_ok = device.update_level(tick.effect_id, level);

@@ -1,5 +1,6 @@
 #include "ffb/wheel_lifecycle.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -96,6 +97,7 @@ void take(FfbWorker& worker, std::unique_ptr<WheelDevice> taken, std::ostream& o
     // The ticks start after the sweep: the event detector's references are those after it.
     worker.tick.emplace(worker.context, effect_id);
     worker.tick->wheel_guid = guid;
+    life.next_tick = worker.context.clock.monotonic();
 }
 
 // While a wheel is in use: a new joystick count or a new choice lists the wheels again; the
@@ -218,7 +220,13 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
         if (!life.device)
             return;
     }
-    clock.sleep(TICK_PERIOD);
+    // From one due time to the next, so that neither the tick's own time nor a pause ending late
+    // slows the rate; a worker held up for longer than a period starts again from now rather than
+    // catching up in a burst.
+    const double period = worker.measure ? TICK_PERIOD : 1.0 / tick.rate;
+    const double paused_at = clock.monotonic();
+    life.next_tick = std::max(life.next_tick + period, paused_at);
+    clock.sleep(life.next_tick - paused_at);
 }
 
 void ffb_loop(const FfbContext& context, Wheel& wheel, std::ostream& out,

@@ -60,8 +60,8 @@ bool tick_clipped(double sum, bool enabled);
 // return it torn. Every word is an atomic, so no access is a data race.
 class ForceRecord {
   public:
-    // A power of two, above 16 s of ticks at 125 a second.
-    static constexpr std::size_t RECORD_CAPACITY = 2048;
+    // A power of two, above 16 s of ticks at the highest rate, 500 a second.
+    static constexpr std::size_t RECORD_CAPACITY = 8192;
 
     ForceRecord();
 

@@ -1,5 +1,6 @@
 #include "settings/wheel_settings.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "settings/wheel_choice.hpp"
@@ -36,6 +37,8 @@ WheelSettings wheel_settings_from_json(const Json& value) {
     }
     if (const auto button = value.find("ffb_button"); button != value.end())
         settings.ffb_button = wheel_button_value(*button);
+    if (const auto rate = value.find("tick_rate"); rate != value.end())
+        settings.tick_rate = tick_rate_value(*rate).value_or(TICK_RATE_START);
     return settings;
 }
 
@@ -46,6 +49,11 @@ WheelResponse response_of(const WheelSettingsMap& wheels, std::string_view guid)
     return found == wheels.end() ? WheelResponse{} : found->second.response;
 }
 
+int tick_rate_of(const WheelSettingsMap& wheels, std::string_view guid) {
+    const auto found = wheels.find(guid);
+    return found == wheels.end() ? TICK_RATE_START : found->second.tick_rate;
+}
+
 std::optional<int> wheel_response_value(const WheelResponseKey& key, const Json& value) {
     return whole_in(value, key.min, key.max);
 }
@@ -54,12 +62,20 @@ std::optional<int> wheel_button_value(const Json& value) {
     return whole_in(value, 0, MAX_WHEEL_BUTTON);
 }
 
+std::optional<int> tick_rate_value(const Json& value) {
+    const std::optional<int> rate = whole_in(value, TICK_RATES.front(), TICK_RATES.back());
+    if (rate && std::find(TICK_RATES.begin(), TICK_RATES.end(), *rate) != TICK_RATES.end())
+        return rate;
+    return std::nullopt;
+}
+
 Json wheel_settings_json(const WheelSettings& settings) {
     Json object = Json::object();
     object["name"] = settings.name;
     for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
         object[std::string(key.name)] = settings.response.*key.member;
     object["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
+    object["tick_rate"] = settings.tick_rate;
     return object;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,15 +16,23 @@ namespace ffb {
 // tens of them.
 inline constexpr int MAX_WHEEL_BUTTON = 255;
 
-// What belongs to one wheel rather than to a vehicle: its response and the button that flips
-// the master switch.
+// Updates a second that the force-feedback worker sends to a wheel, "Taxa de atualizacao": the
+// start value, and the ones a wheel may be given.
+inline constexpr int TICK_RATE_START = 125;
+inline constexpr std::array<int, 3> TICK_RATES{125, 250, 500};
+
+// What belongs to one wheel rather than to a vehicle: its response, the button that flips the
+// master switch and the rate of its updates.
 struct WheelSettings {
     std::string name{};  // the wheel's name when last changed, for a player reading the file
     WheelResponse response;
     std::optional<int> ffb_button{};
+    int tick_rate = TICK_RATE_START;
 
     // Nothing the player set: such a wheel is not written.
-    bool at_start() const { return response == WheelResponse{} && !ffb_button; }
+    bool at_start() const {
+        return response == WheelResponse{} && !ffb_button && tick_rate == TICK_RATE_START;
+    }
     bool operator==(const WheelSettings&) const = default;
 };
 
@@ -32,13 +41,17 @@ using WheelSettingsMap = std::map<std::string, WheelSettings, std::less<>>;
 
 // The response of one wheel; the start values for a wheel not listed.
 WheelResponse response_of(const WheelSettingsMap& wheels, std::string_view guid);
+// The updates a second of one wheel; the start value for a wheel not listed.
+int tick_rate_of(const WheelSettingsMap& wheels, std::string_view guid);
 
 // A response value from JSON: an integer within its key's range, else nothing.
 std::optional<int> wheel_response_value(const WheelResponseKey& key, const Json& value);
 // A button number from JSON: an integer 0..MAX_WHEEL_BUTTON, else nothing.
 std::optional<int> wheel_button_value(const Json& value);
+// A tick rate from JSON: one of TICK_RATES as an integer, else nothing.
+std::optional<int> tick_rate_value(const Json& value);
 
-// {"name", "min_force", "max_force", "curve", "ffb_button" (null for none)}.
+// {"name", "min_force", "max_force", "curve", "ffb_button" (null for none), "tick_rate"}.
 Json wheel_settings_json(const WheelSettings& settings);
 
 // config.json's `wheel_settings`: every wheel not at the start values, by GUID.

@@ -89,7 +89,7 @@ class Transitions : public ::testing::Test {
             EventDetector no_events(state, clock);
             const std::int16_t computed =
                 enabled ? level_from_force(compute_force(state, *settings.in_force(), clock,
-                                                         no_events, pos, pos - tick().last_pos))
+                                                         no_events, pos, pos - tick().positions[0]))
                         : 0;
             rig.tick();
             record.push_back(

@@ -571,13 +571,13 @@ TEST_F(ForceRoutes, SinceAbsentCurrentOldAndInTheFuture) {
     EXPECT_EQ(seqs(forces("/forces?since=11")).size(), 10u);
 
     // Older than the record, and older than the 10 s of the health figures: all it holds.
-    ticks(3000);
+    ticks(9000);
     const std::vector<std::uint64_t> all = seqs(forces("/forces?since=5"));
     ASSERT_EQ(all.size(), ForceRecord::RECORD_CAPACITY);
-    EXPECT_EQ(all.front(), 3010 - ForceRecord::RECORD_CAPACITY + 1);
-    EXPECT_EQ(all.back(), 3010u);
+    EXPECT_EQ(all.front(), 9010 - ForceRecord::RECORD_CAPACITY + 1);
+    EXPECT_EQ(all.back(), 9010u);
     EXPECT_EQ(seqs(forces("/forces?since=0")), all);
-    EXPECT_EQ(seqs(forces("/forces?since=1500")).size(), 1510u);  // beyond the last 10 s
+    EXPECT_EQ(seqs(forces("/forces?since=7500")).size(), 1510u);  // beyond the last 10 s
 }
 
 TEST_F(ForceRoutes, AMalformedSinceIsRefused) {

@@ -86,7 +86,7 @@ TEST_F(FfbTick, DisabledTicksWriteZeroAndStillTrackThePosition) {
     state.enabled.store(false);
     EXPECT_EQ(tick_at(20000), 0);
     EXPECT_EQ(tick_at(-20000), 0);
-    EXPECT_EQ(rig.worker.tick->last_pos, -20000);
+    EXPECT_EQ(rig.worker.tick->positions[0], -20000);
     state.enabled.store(true);
     EXPECT_LT(tick_at(-20000), 0);
     EXPECT_EQ(wheel.updates.size(), 3u);
@@ -265,6 +265,71 @@ TEST(ForceProperty, LevelStaysInRangeOverRandomTelemetry) {
     // The draw reached both the poisoned and the clamped sums.
     EXPECT_GT(non_finite, 0);
     EXPECT_GT(saturated, 0);
+}
+
+// A drive through the worker at each rate on the fake clock: the wheel turning steadily (the
+// damper), the master switch off and on again (a glide), steps of speed (the acceleration's bias,
+// then a hard brake's jolt) and a gear change (a jolt), each on a tick at 125. At the times of the ticks at 125, every rate gives the wheel the same
+// level, give or take one for rounding.
+TEST(TickRates, TheWheelGetsTheSameForcesInTimeAt125250And500) {
+    struct Level {
+        long tick_at_125;
+        std::int16_t level;
+    };
+    const auto drive = [](int rate) {
+        FfbRig rig({testing::FakeJoystick{}}, 1'700'000'000.0, Monitor::Keeping::everything);
+        rig.state.speed.store(10.0);
+        rig.state.gear.store(3);
+        std::ostringstream out;
+        EXPECT_TRUE(ffb_start(rig.worker, out));
+        rig.settings.change_wheel(rig.worker.life.current,
+                                  [rate](WheelSettings& wheel) { wheel.tick_rate = rate; });
+        rig.settings.change([](SettingValues& values) {
+            values.ev_aceleracao = 100;
+            values.ev_desaceleracao = 100;
+            values.ev_frenagem = 100;
+            values.ev_marcha = 100;
+        });
+        const std::uint64_t before = rig.monitor.forces().latest();
+        const double start = rig.clock.mono;
+        // Half a tick at 500 early: the clock's sums round.
+        const auto reached = [&](double at) { return rig.clock.mono - start >= at - 0.001; };
+        while (!reached(0.6)) {
+            const double t = rig.clock.mono - start;
+            rig.wheel.position = static_cast<std::int16_t>(-12000 + std::lround(t / 0.002) * 100);
+            rig.state.enabled.store(!reached(0.048) || reached(0.104));
+            if (reached(0.2))
+                rig.state.speed.store(10.08);  // 10 a second over 8 ms
+            if (reached(0.4))
+                rig.state.speed.store(9.98);  // a hard brake
+            if (reached(0.304))
+                rig.state.gear.store(4);
+            ffb_step(rig.worker, out);
+        }
+        std::vector<TickSample> samples;
+        rig.monitor.forces().read(before, -1.0, samples);
+        std::vector<Level> levels;
+        for (const TickSample& sample : samples) {
+            const double ticks = (sample.time - start) / 0.008;
+            if (std::abs(ticks - std::round(ticks)) < 1e-3)
+                levels.push_back({std::lround(ticks), sample.level});
+        }
+        return std::pair(samples.size(), levels);
+    };
+    const auto [ticks_at_125, at_125] = drive(125);
+    ASSERT_EQ(ticks_at_125, 75u);
+    ASSERT_EQ(at_125.size(), 75u);
+    for (const int rate : {250, 500}) {
+        SCOPED_TRACE(rate);
+        const auto [ticks, levels] = drive(rate);
+        EXPECT_EQ(ticks, 75u * static_cast<std::size_t>(rate / 125));
+        ASSERT_EQ(levels.size(), at_125.size());
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(levels[i].tick_at_125, at_125[i].tick_at_125);
+            EXPECT_NEAR(levels[i].level, at_125[i].level, 1);
+        }
+    }
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST_F(SettingsFile, AWheelsOwnSettingsAreWrittenAfterTheEighteenAndReadBack) {
     settings.change_wheel(g29, [](WheelSettings& wheel) {
         wheel.response = {.min_force = 12, .max_force = 80, .curve = 150};
         wheel.ffb_button = 3;
+        wheel.tick_rate = 500;
     });
     // A wheel whose values the player set back to the start values is not written.
     settings.change_wheel({"T300", "030000004f04000066b6000000000000"},
@@ -116,8 +117,8 @@ TEST_F(SettingsFile, AWheelsOwnSettingsAreWrittenAfterTheEighteenAndReadBack) {
     for (const char* line :
          {"  \"wheel_settings\": {", "    \"030000006d0400004ec2000000000000\": {",
           "      \"name\": \"G29 \\u00e9\",", "      \"min_force\": 12,",
-          "      \"max_force\": 80,", "      \"curve\": 150,", "      \"ffb_button\": 3", "    }",
-          "  }", "}"}) {
+          "      \"max_force\": 80,", "      \"curve\": 150,", "      \"ffb_button\": 3,",
+          "      \"tick_rate\": 500", "    }", "  }", "}"}) {
         lines.push_back(line);
     }
     lines.insert(lines.begin(), "{");
@@ -149,6 +150,11 @@ TEST_F(SettingsFile, HandEditedWheelSettingsTakeTheStartValuesOfWhatIsBad) {
          {.response = {.max_force = 10, .curve = 200}, .ffb_button = 0}},
         {R"({"name": "G29", "min_force": 30, "max_force": null})",
          {.name = "G29", .response = {.min_force = 30}}},
+        {R"({"tick_rate": 300})", {}},
+        {R"({"tick_rate": "250"})", {}},
+        {R"({"tick_rate": 250.0})", {}},
+        {R"({"tick_rate": 1000})", {}},
+        {R"({"tick_rate": 250})", {.response = {}, .tick_rate = 250}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

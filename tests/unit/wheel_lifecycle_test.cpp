@@ -58,7 +58,7 @@ TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
                                         "new_effect cartesian", "set_gain 60", "run_effect 7"}));
     ASSERT_TRUE(rig.worker.tick);
     EXPECT_EQ(rig.worker.tick->effect_id, 7);
-    EXPECT_EQ(rig.worker.tick->last_pos, 0);
+    EXPECT_EQ(rig.worker.tick->positions[0], 0);
     EXPECT_EQ(rig.wheel.updates.size(), 41u);
     EXPECT_EQ(rig.worker.tick->event_detector.prev_time, rig.clock.mono);  // after the sweep
     const WheelReport report = rig.state.wheel_state.load();

@@ -24,7 +24,8 @@ class WheelSettingsRoutes : public testing::DashboardFixture {
 
 TEST_F(WheelSettingsRoutes, WithoutAWheelTheStartValuesAreShownAndNothingCanBeSet) {
     EXPECT_EQ(get().body, R"({"wheel": null, "min_force": 0, "max_force": 100, "curve": 100, )"
-                          R"("ffb_button": null, "measure": {"state": "idle", "min_force": null, )"
+                          R"("ffb_button": null, "tick_rate": 125, )"
+                          R"("measure": {"state": "idle", "min_force": null, )"
                           R"("message": null}, "listening": false})");
     // A wheel lost is no wheel in use.
     state_.wheel_state.store({WheelStatus::lost, G29, {}});
@@ -46,9 +47,11 @@ TEST_F(WheelSettingsRoutes, TheWheelInUseTakesItsValuesAndSavesThem) {
               (WheelResponse{.min_force = 12, .curve = 150}));
     EXPECT_EQ(reloaded().wheel_settings.at(G29.guid).response.min_force, 12);
 
-    reply = json(post(R"({"ffb_button": 4, "max_force": 10})"));
+    reply = json(post(R"({"ffb_button": 4, "max_force": 10, "tick_rate": 500})"));
     EXPECT_EQ(reply["ffb_button"], 4);
     EXPECT_EQ(reply["max_force"], 10);
+    EXPECT_EQ(reply["tick_rate"], 500);
+    EXPECT_EQ(reloaded().wheel_settings.at(G29.guid).tick_rate, 500);
     EXPECT_EQ(reply["min_force"], 12);  // what the request left out stays
     EXPECT_EQ(json(get()), reply);
     EXPECT_EQ(json(post(R"({"ffb_button": null})"))["ffb_button"], nullptr);
@@ -68,7 +71,9 @@ TEST_F(WheelSettingsRoutes, AnythingMalformedOrOutOfRangeIsRefusedWholeAndChange
           R"({"min_force": -1})", R"({"max_force": 9})", R"({"max_force": 101})",
           R"({"curve": 49})", R"({"curve": 201})", R"({"min_force": 12.5})",
           R"({"min_force": "12"})", R"({"curve": true})", R"({"ffb_button": -1})",
-          R"({"ffb_button": 256})", R"({"ffb_button": "1"})",
+          R"({"ffb_button": 256})", R"({"ffb_button": "1"})", R"({"tick_rate": 300})",
+          R"({"tick_rate": 1000})", R"({"tick_rate": "250"})", R"({"tick_rate": 250.0})",
+          R"({"tick_rate": null})",
           // One good value does not carry a bad one.
           R"({"min_force": 20, "curve": 300})", R"({"max_force": 50, "ffb_button": 1.5})"}) {
         SCOPED_TRACE(body);
