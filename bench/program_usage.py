@@ -194,7 +194,7 @@ def usage(copy, build, seconds):
     drive = telemetry(seconds + 2)
     threading.Thread(target=lambda: (sender.stdin.write(drive), sender.stdin.close()),
                      daemon=True).start()
-    ticks = subprocess.Popen([str(build / "bench" / "tick_rate"), str(seconds)],
+    ticks = subprocess.Popen([str(build / "bench" / "tick_rate"), str(seconds), "125"],
                              stdout=subprocess.PIPE, text=True)
     time.sleep(1)  # the sender connects and the first bodies arrive
     cpu_before = copy.cpu_seconds()

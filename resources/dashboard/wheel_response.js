@@ -1,6 +1,6 @@
   // The wheel's own settings in the settings view (#wheel-response): minimum and maximum force
   // and the curve, kept by the program for the wheel in use, with a plot of the response they
-  // give. Read again every 2 s while the view shows.
+  // give, and the rate of its updates. Read again every 2 s while the view shows.
 
   var WHEEL_SETTINGS = [
     { key: "min_force", label: "Forca minima", min: 0, max: 30, unit: "%",
@@ -72,6 +72,7 @@
       input.parentNode.querySelector("output").textContent = s[setting.key] + setting.unit;
     });
     drawResponse(s);
+    $("tick-rate").value = String(s.tick_rate);
     showWheelActions(s);
   }
 
@@ -108,6 +109,9 @@
   });
   $("ffb-button-clear").addEventListener("click", function () {
     sendWheelSettings("/wheel_settings", { ffb_button: null });
+  });
+  $("tick-rate").addEventListener("change", function () {
+    sendWheelSettings("/wheel_settings", { tick_rate: Number($("tick-rate").value) });
   });
 
   function showWheelError(text) {

@@ -53,6 +53,14 @@ test("the wheel's response is set on the page, plotted and kept for that wheel",
     // 0.12 + 0.88 × 0.25
     await page.waitForFunction(() => document.querySelector("#response-curve").dataset.atHalf === "0.3400");
     assert.equal(await slider("curve").locator("xpath=..").locator("output").textContent(), "200");
+
+    const rate = page.locator("#tick-rate");
+    assert.equal(await rate.inputValue(), "125");
+    assert.deepEqual(await rate.locator("option").evaluateAll((options) => options.map((o) => o.value)),
+      ["125", "250", "500"]);
+    await rate.selectOption("500");
+    await eventually(() => assert.equal(savedConfig(program).wheel_settings[GUID].tick_rate, 500));
+    assert.equal((await getJson("/wheel_settings")).tick_rate, 500);
     await block.screenshot({ path: screenshotPath("config-wheel-response") });
 
   } finally {
