@@ -231,7 +231,7 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertEqual(on_disk["wheel_settings"],
                          {"03000000746500007777000000000000": {
                              "name": "Volante de teste", "min_force": 12, "max_force": 100,
-                             "curve": 100, "ffb_button": None}})
+                             "curve": 100, "ffb_button": None, "tick_rate": 125}})
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
         # The next start finds the wheel's floor again: the sweep and the ticks are lifted.
