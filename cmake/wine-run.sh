@@ -39,11 +39,15 @@ display_file="$WINEPREFIX.display"
 users_file="$WINEPREFIX.users"
 
 if [[ ${1:-} == --stop ]]; then
-    # The fake wheel's prefix is stopped with the shared one.
+    # The fake wheel's prefix is stopped with the shared one, whether or not the shared one's
+    # server still runs (a server left behind would serve the next run from the network
+    # namespace it was started in).
     for prefix in "$base_prefix" "$base_prefix-wheel"; do
-        [[ -d $prefix ]] && WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null
+        if [[ -d $prefix ]]; then
+            WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null || true
+        fi
         if [[ -f $prefix.display ]]; then
-            read -r _ pid <"$prefix.display" && kill "$pid" 2>/dev/null
+            read -r _ pid <"$prefix.display" && kill "$pid" 2>/dev/null || true
             rm -f "$prefix.display"
         fi
     done
