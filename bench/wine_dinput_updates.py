@@ -34,15 +34,16 @@ def names(flags):
 
 
 def measure(wheel, exe, seconds):
+    from blackbox import wait_for
     from wine_program import TracedProgram
 
     wheel.reset()
     wheel.plug_in(position=0)
     program = TracedProgram(wheel=wheel, exe=Path(exe)).start()
     try:
-        deadline = time.monotonic() + 60
-        while len(wheel.updates()) < 41 and time.monotonic() < deadline:
-            time.sleep(0.1)
+        # The sweep's 41 levels and two changes of direction, and the dashboard up.
+        wait_for(lambda: len(wheel.updates()) >= 43, "the sweep", timeout=60)
+        wait_for(latest_tick, "the dashboard", timeout=30, ignore=(OSError,))
         time.sleep(1)
         since, first = program.mark(), latest_tick()
         reports = len(wheel.updates())
