@@ -68,9 +68,9 @@ class RecordAndPlayBack(unittest.TestCase):
                               timeout=10)
         self.assertEqual(warm.returncode, 0)
         wait_for(lambda: not http("/state")["game_connected"], "the warm-up to end")
-        # Parked with the engine off, which weighs more than the wheel before any game.
-        at_rest = wait_for(lambda: (lambda v: v if v not in (None, before) else None)(
-            self.settled()), "the wheel parked after the warm-up")
+        # Parked as before any game: with no game the wheel weighs the same.
+        at_rest = wait_for(lambda: (lambda v: v if v == before else None)(self.settled()),
+                           "the wheel parked after the warm-up")
 
         armed = post("/recordings/start", {})
         self.assertEqual((armed["recording"], armed["waiting"]), (True, True))
