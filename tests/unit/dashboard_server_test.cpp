@@ -196,7 +196,7 @@ TEST_F(Server, AClientThatExpectsContinueIsToldToSendItsBody) {
     // A request refused on its head gets its final reply at once, and HTTP/1.0 has no interim
     // replies: neither is sent one.
     const std::string refused = exchange("POST /set_slider HTTP/1.1\r\n" + host_ +
-                                         "Origin: http://example.com\r\n"
+                                         "Origin: http://evil.example\r\n"
                                          "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n");
     EXPECT_TRUE(refused.starts_with("HTTP/1.0 403 ")) << refused;
     const std::string old_body = R"({"key": "ev_frenagem", "value": 42})";
