@@ -43,6 +43,15 @@ class SettingsFile : public ::testing::Test {
         write(text);
         return load_config(path_);
     }
+    // The file loaded as the program loads it, then saved once: nothing is kept beside it.
+    void expect_saved_keeping_nothing() {
+        ConfigFile file(path_);
+        SettingsStore settings(file.load());
+        const SettingsSaved saved = file.save(settings);
+        EXPECT_TRUE(saved.written);
+        EXPECT_EQ(saved.kept_as, "");
+        EXPECT_TRUE(others_in_folder().empty());
+    }
     std::string file_of(const SettingsStore& settings) const {
         return config_file_text(config_snapshot(settings.document()), TEXT_LINE_END);
     }
@@ -315,12 +324,7 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptBesideItBeforeTheFirstSaveAndNeverOve
         fs::remove(path_);
         if (text)
             write(*text);
-        ConfigFile file(path_);
-        SettingsStore settings(file.load());
-        const SettingsSaved saved = file.save(settings);
-        EXPECT_TRUE(saved.written);
-        EXPECT_EQ(saved.kept_as, "");
-        EXPECT_TRUE(others_in_folder().empty());
+        expect_saved_keeping_nothing();
     }
 }
 
@@ -380,12 +384,7 @@ TEST_F(SettingsFile, AFileThatLosesAMemberOnLoadingIsKeptBeforeTheFirstSave) {
         std::string text = head + members;
         text += text.ends_with(", ") ? wheel + "}" : "}";
         write(text);
-        ConfigFile file(path_);
-        SettingsStore settings(file.load());
-        const SettingsSaved saved = file.save(settings);
-        EXPECT_TRUE(saved.written);
-        EXPECT_EQ(saved.kept_as, "");
-        EXPECT_TRUE(others_in_folder().empty());
+        expect_saved_keeping_nothing();
     }
 }
 
