@@ -80,7 +80,7 @@ void follow_stream(const FfbContext& context, TickState& tick) {
     if (!connected)
         tick.epoch_without_game = epoch;
     tick.game_values = connected && epoch != tick.epoch_without_game;
-    const bool stalled = connected && values_stalled(state, context.clock.now());
+    const bool stalled = connected && values_stalled(state, context.clock.monotonic());
     if (stalled == tick.stalled)
         return;
     tick.stalled = stalled;
@@ -98,7 +98,7 @@ void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
                  const ForceTerms& terms, std::int16_t level, bool telemetry_stalled) {
     const double sum = terms.sum();
     context.monitor.record_tick({
-        .time = context.clock.now(),
+        .time = context.clock.monotonic(),
         .pos = pos,
         .velocity = velocity,
         .sum = sum,

@@ -1,6 +1,5 @@
 #include "telemetry/telemetry_recorder.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -109,7 +108,9 @@ void TelemetryRecorder::begin(double now) {
         monitor_.note(text);
         return;
     }
-    const std::optional<std::string> name = files ? folder_.create(now) : std::nullopt;
+    // Named for the time of day it begins, which only the wall clock knows.
+    const std::optional<std::string> name =
+        files ? folder_.create(monitor_.clock().now()) : std::nullopt;
     if (!name) {
         monitor_.note("Gravacao nao iniciada: a pasta de gravacoes nao aceita o arquivo");
         return;
@@ -138,14 +139,13 @@ void TelemetryRecorder::append(double now, std::string_view bytes) {
         finish("limite de 30 minutos");
         return;
     }
-    // The wall clock may step back; the times of a recording never do.
-    const double offset = std::max(0.0, now - start_);
-    last_micros_ = std::max(last_micros_, static_cast<std::uint64_t>(std::llround(offset * 1e6)));
-    const std::string record = recording_record(last_micros_, bytes);
+    const auto micros = static_cast<std::uint64_t>(std::llround((now - start_) * 1e6));
+    const std::string record = recording_record(micros, bytes);
     if (size_ + record.size() > RECORDING_MAX_BYTES) {
         finish("limite de 64 MiB");
         return;
     }
+    last_micros_ = micros;
     waiting_ += record;
     size_ += record.size();
     if ((waiting_.size() >= FLUSH_BYTES || now - last_flush_ >= FLUSH_SECONDS) && !flush()) {
