@@ -21,6 +21,14 @@ bool LossWatch::gone(bool attached, bool update_ok, double now) {
     return now - *failing_since_ >= WHEEL_LOSS_TIME;
 }
 
+void tell(FfbWorker& worker, std::ostream& out, const WheelNews& news) {
+    worker.context.monitor.note(news.journal);
+    if (!news.out.empty())
+        out << news.out << std::endl;
+    if (!news.tray.empty() && worker.notify)
+        worker.notify(news.tray);
+}
+
 namespace {
 
 void publish(FfbWorker& worker, WheelStatus status, const std::vector<WheelCandidate>& wheels) {
@@ -30,104 +38,18 @@ void publish(FfbWorker& worker, WheelStatus status, const std::vector<WheelCandi
     worker.context.state.wheel_state.store(std::move(report));
 }
 
-void tell(FfbWorker& worker, const std::string& message) {
-    if (worker.notify)
-        worker.notify(message);
-}
-
 std::optional<WheelIdentity> wheel_choice(const FfbWorker& worker) {
     return worker.context.settings.in_force()->wheel;
 }
 
-// The button bound on the wheel in use; read every tick, so nothing is copied but the number.
-std::optional<int> bound_button(const FfbWorker& worker) {
-    const std::shared_ptr<const Settings> settings = worker.context.settings.in_force();
-    const auto found = settings->wheel_settings.find(worker.life.current.guid);
-    return found == settings->wheel_settings.end() ? std::nullopt : found->second.ffb_button;
-}
-
-void end_measure(FfbWorker& worker, MeasureReport report) {
-    worker.measure.reset();
-    if (worker.tick) {
-        // The measurement left the wheel at 0: the force comes back from there.
-        worker.tick->glide.begin_again(0);
-        worker.tick->event_detector.begin_again();
-    }
-    worker.context.monitor.note(report.stage == MeasureStage::done
-                                    ? "Forca minima medida: " + std::to_string(*report.min_force) +
-                                          " %"
-                                    : "Medicao da forca minima falhou: " + report.message);
-    worker.context.state.wheel_tasks.report_measure(std::move(report));
-}
-
-MeasureReport failed(std::string_view message) {
-    return {MeasureStage::failed, std::nullopt, std::string(message)};
-}
-
-// A measurement over: what it found is stored as the wheel's minimum force, within its range.
-void measure_over(FfbWorker& worker) {
-    const MinForceMeasure& measure = *worker.measure;
-    switch (measure.outcome()) {
-        case MeasureOutcome::running:
-            return;
-        case MeasureOutcome::not_moved:
-            return end_measure(worker, failed(MEASURE_NOT_MOVED));
-        case MeasureOutcome::timed_out:
-            return end_measure(worker, failed(MEASURE_TOO_LONG));
-        case MeasureOutcome::found:
-            break;
-    }
-    const int found = measure.min_force();
-    const int highest = WHEEL_RESPONSE_KEYS[0].max;
-    static_assert(WHEEL_RESPONSE_KEYS[0].name == "min_force");
-    MeasureReport report{MeasureStage::done, found, {}};
-    if (found > highest)
-        report.message = "Forca minima medida: " + std::to_string(found) + " %; guardada como " +
-                         std::to_string(highest) + " %, o maximo";
-    if (worker.actions)
-        worker.actions->change_wheel_settings(
-            [stored = std::min(found, highest)](WheelSettings& s) {
-                s.response.min_force = stored;
-            });
-    end_measure(worker, std::move(report));
-}
-
-// One tick of a measurement, in place of the normal tick: the level comes from the measurement
-// alone, neither glided nor shaped by the response, which would hide the wheel's own floor.
-// The master switch still cuts it.
-void measure_tick(FfbWorker& worker) {
-    const FfbContext& context = worker.context;
-    TickState& tick = *worker.tick;
-    WheelDevice& device = *worker.life.device;
-    const int pos = device.read_axis();
-    const int velocity = pos - tick.last_pos;
-    tick.last_pos = pos;
-    const bool enabled = context.state.enabled.load();
-    const std::int16_t level = enabled ? worker.measure->step(pos, context.clock.now()) : 0;
-    tick.update_ok = device.update_level(tick.effect_id, level);
-    record_tick(context, pos, velocity, enabled, ForceTerms{}, level);
-    if (!enabled)
-        end_measure(worker, failed(MEASURE_SWITCHED_OFF));
-    else
-        measure_over(worker);
-}
-
 // The page's requests, taken by the worker that holds the wheel.
 void take_requests(FfbWorker& worker) {
-    const FfbContext& context = worker.context;
-    WheelTasks& tasks = context.state.wheel_tasks;
-    const double now = context.clock.now();
+    WheelTasks& tasks = worker.context.state.wheel_tasks;
+    const double now = worker.context.clock.now();
     if (tasks.take_listen())
-        worker.buttons.listen.emplace(now);
-    if (tasks.take_measure()) {
-        if (!context.state.enabled.load())
-            tasks.report_measure(failed(MEASURE_SWITCHED_OFF));
-        else
-            worker.measure.emplace(
-                response_of(context.settings.in_force()->wheel_settings, worker.life.current.guid)
-                    .max_force,
-                now);
-    }
+        listen_for_press(worker, now);
+    if (tasks.take_measure())
+        start_measure(worker, now);
 }
 
 // Without a wheel nothing the page asks of one can be done.
@@ -136,45 +58,14 @@ void turn_down_requests(FfbWorker& worker) {
     if (tasks.take_listen())
         tasks.end_listen();
     if (tasks.take_measure())
-        tasks.report_measure(failed("Nenhum volante em uso"));
-}
-
-// After the tick: a press of the bound button flips the master switch, as the tray's menu does;
-// while listening, the first press of any button is bound instead.
-void follow_buttons(FfbWorker& worker, double now) {
-    ButtonFollow& buttons = worker.buttons;
-    const WheelButtons down = worker.life.device->buttons();
-    WheelTasks& tasks = worker.context.state.wheel_tasks;
-    if (buttons.listen) {
-        const std::optional<int> press = buttons.listen->press(down);
-        if (!press && !buttons.listen->timed_out(now))
-            return;
-        buttons.listen.reset();
-        if (press && worker.actions)
-            worker.actions->change_wheel_settings(
-                [index = *press](WheelSettings& s) { s.ffb_button = index; });
-        tasks.end_listen();
-        // The button just bound is still down: that press binds it and flips nothing.
-        buttons.press.forget();
-        buttons.bound = press ? press : buttons.bound;
-    }
-    const std::optional<int> bound = bound_button(worker);
-    if (bound != buttons.bound) {
-        buttons.bound = bound;
-        buttons.press.forget();
-    }
-    if (bound && buttons.press.pressed(down[static_cast<std::size_t>(*bound)]) && worker.actions)
-        worker.actions->toggle_enabled();
+        tasks.report_measure({MeasureStage::failed, std::nullopt, std::string(MEASURE_NO_WHEEL)});
 }
 
 // Closes the wheel in use; closing its haptic device also ends its effect. What was asked of it
 // ends with it.
 void let_go(FfbWorker& worker) {
-    if (worker.measure)
-        end_measure(worker, failed(MEASURE_WHEEL_LOST));
-    if (std::exchange(worker.buttons.listen, std::nullopt))
-        worker.context.state.wheel_tasks.end_listen();
-    worker.buttons = ButtonFollow{};
+    fail_measure(worker, MEASURE_WHEEL_LOST);
+    drop_buttons(worker);
     worker.tick.reset();
     worker.life.device.reset();
 }
@@ -194,7 +85,9 @@ void take(FfbWorker& worker, std::unique_ptr<WheelDevice> taken, std::ostream& o
         // Some wheels refuse a three-axis direction and take only their one axis.
         life.direction = DirectionType::steering_axis;
         effect_id = device.new_effect(life.direction);
-        out << "volante recusou o efeito cartesiano; usando o eixo de direcao" << std::endl;
+        tell(worker, out,
+             {.journal = "Volante recusou o efeito cartesiano; usando o eixo de direcao",
+              .out = "volante recusou o efeito cartesiano; usando o eixo de direcao"});
     }
     device.set_gain(60);
     device.run_effect(effect_id);
@@ -238,9 +131,10 @@ void lose(FfbWorker& worker, double now, std::ostream& out) {
     WheelReport report = state.wheel_state.load();
     report.status = WheelStatus::lost;
     state.wheel_state.store(std::move(report));
-    out << "volante desconectado" << std::endl;
-    tell(worker, "Volante desconectado");
-    worker.context.monitor.note("Volante desconectado: " + life.current.name);
+    tell(worker, out,
+         {.journal = "Volante desconectado: " + life.current.name,
+          .out = "volante desconectado",
+          .tray = "Volante desconectado"});
 }
 
 }  // namespace
@@ -269,9 +163,10 @@ bool ffb_search(FfbWorker& worker, std::ostream& out) {
                                                              : WheelStatus::searching;
         publish(worker, status, wheels);
         if (first_search && wheels.empty()) {
-            out << "nenhum volante com force feedback encontrado" << std::endl;
-            tell(worker, "Nenhum volante com force feedback encontrado; procurando...");
-            worker.context.monitor.note("Nenhum volante com force feedback encontrado");
+            tell(worker, out,
+                 {.journal = "Nenhum volante com force feedback encontrado",
+                  .out = "nenhum volante com force feedback encontrado",
+                  .tray = "Nenhum volante com force feedback encontrado; procurando..."});
         }
         life.missing = true;
         return false;
@@ -285,9 +180,10 @@ bool ffb_search(FfbWorker& worker, std::ostream& out) {
     life.loss = LossWatch{};
     life.next_check = worker.context.clock.now() + WHEEL_SEARCH_PERIOD;
     publish(worker, WheelStatus::in_use, wheels);
-    worker.context.monitor.note("Volante encontrado: " + life.current.name);
-    if (std::exchange(life.missing, false))
-        tell(worker, "Volante conectado: " + life.current.name);
+    const bool was_missing = std::exchange(life.missing, false);
+    tell(worker, out,
+         {.journal = "Volante encontrado: " + life.current.name,
+          .tray = was_missing ? "Volante conectado: " + life.current.name : std::string()});
     return true;
 }
 
@@ -324,7 +220,7 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
         if (!life.device)
             return;
     }
-    clock.sleep(0.008);
+    clock.sleep(TICK_PERIOD);
 }
 
 void ffb_loop(const FfbContext& context, Wheel& wheel, std::ostream& out,
