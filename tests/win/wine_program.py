@@ -107,14 +107,14 @@ class TracedProgram(WineProgram):
         """Where the trace ends now."""
         return self.trace.stat().st_size
 
-    def set_parameters(self, since=0, until=None):
-        """The flags (DIEP_*) of each IDirectInputEffect::SetParameters between two marks, once
-        an effect has started: the calls that create an effect come before."""
+    def set_parameters(self, since=0):
+        """The flags (DIEP_*) of each IDirectInputEffect::SetParameters from mark `since` on,
+        once an effect has started (creating one sets every parameter before)."""
         text = self.trace.read_bytes()
         started = text.find(self.START)
         if started < 0:
             return []
-        window = text[max(since, started):until]
+        window = text[max(since, started):]
         return [int(match.group(1), 16) for match in
                 (self.SET_PARAMETERS.search(line) for line in window.split(b"\n")) if match]
 
