@@ -167,7 +167,10 @@ class Installer(unittest.TestCase):
         self.assertEqual(request("GET", "/autostart"), (200, {"enabled": True, "error": ""}))
         status, _ = request("POST", "/set_slider", {"key": "peso_pct", "value": 37})
         self.assertEqual(status, 200)
-        self.assertIn('"peso_pct": 37', (self.folder / "config.json").read_text())
+        # Written by the program's saver a moment after the answer.
+        config = self.folder / "config.json"
+        saved = wait_for(lambda: config.exists() and config.read_text(), "config.json")
+        self.assertIn('"peso_pct": 37', saved)
 
     def test_a_running_copy_is_neither_replaced_nor_removed_by_a_silent_run(self):
         self.install()
