@@ -273,8 +273,8 @@ TEST(ForceProperty, LevelStaysInRangeOverRandomTelemetry) {
 
 // A drive through the worker at each rate on the fake clock: the wheel turning steadily (the
 // damper), the master switch off and on again (a glide), steps of speed (the acceleration's bias,
-// then a hard brake's jolt) and a gear change (a jolt), each on a tick at 125. At the times of the ticks at 125, every rate gives the wheel the same
-// level, give or take one for rounding.
+// then a hard brake's jolt) and a gear change (a jolt), each on a tick at 125. At the times of the
+// ticks at 125, every rate gives the wheel the same level, give or take one for rounding.
 TEST(TickRates, TheWheelGetsTheSameForcesInTimeAt125250And500) {
     struct Level {
         long tick_at_125;
