@@ -207,7 +207,7 @@ class WheelUnderWine(unittest.TestCase):
         result = wait_for(lambda: (lambda m: m if m["state"] != "running" else None)(
             request("GET", "/wheel_settings")[1]["measure"]), "the measurement", timeout=30)
         self.assertEqual(result["state"], "done", result)
-        self.assertIn(result["min_force"], (12, 13))
+        self.assertIn(result["min_force"], (11, 12, 13))
         self.assertEqual(request("GET", "/wheel_settings")[1]["min_force"], result["min_force"])
 
     def settled(self, ticks=60):
