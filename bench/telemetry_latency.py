@@ -99,7 +99,8 @@ class WineCopy:
         # position of a wheel plugged in already turned only when it next moves.
         self.wheel.plug_in(position=0)
         self.program.start()
-        wait_for(lambda: True if len(self.updates()) > 2 * 45 else None, timeout=120)
+        # The sweep's 41 levels and two changes of direction.
+        wait_for(lambda: True if len(self.updates()) >= 43 else None, timeout=120)
         self.wheel.set_position(POSITION)
         wait_for(lambda: True if (settled(self) or 0) > 1000 else None)
 
@@ -128,12 +129,18 @@ def header():
 
 
 def settled(copy, seconds=0.5):
-    """The level of the last `seconds` of updates once they are all one level, else None."""
+    """The level the wheel has held for the last `seconds`, else None: the updates at the end
+    that all carry it began that long ago (the recording wheel logs every tick; under Wine only
+    a change reaches the wheel, so a level held shows as one update that long ago)."""
     updates = copy.updates()
     if not updates:
         return None
-    last = [level for level, at in updates if at >= updates[-1][1] - seconds]
-    return last[0] if len(last) > 30 and len(set(last)) == 1 else None
+    level, since = updates[-1]
+    for other, at in reversed(updates):
+        if other != level:
+            break
+        since = at
+    return level if time.monotonic() - since >= seconds else None
 
 
 def wait_for(condition, timeout=20):

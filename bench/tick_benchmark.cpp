@@ -34,7 +34,7 @@ void BM_ComputeForceWithLiveJolts(benchmark::State& bench) {
     for (auto _ : bench) {
         // Ticks 8 ms apart; a gear change every 4th tick, an implement every 30th, the engine
         // every 50th, and a speed that swings hard enough to brake now and then.
-        clock.time += 0.008;
+        clock.advance(0.008);
         ++tick;
         if (tick % 4 == 0)
             state.gear.store(state.gear.load() == 3 ? 4 : 3);
@@ -59,7 +59,7 @@ void BM_ComputeForceSystemClock(benchmark::State& bench) {
     State state;
     driving_on_a_slope(state);
     ffb::Clock& clock = ffb::system_clock();
-    state.stuck_since.store(clock.now());
+    state.stuck_since.store(clock.monotonic());
     const ffb::Settings settings;
     ffb::EventDetector detector(state, clock);
     int pos = 0;
@@ -108,7 +108,7 @@ void tick(benchmark::State& bench, bool recorded) {
     const ffb::FfbContext context{state, settings, monitor, clock};
     ffb::TickState tick(context, 0);
     for (auto _ : bench) {
-        clock.time += 0.008;
+        clock.advance(0.008);
         ffb::ffb_tick(context, wheel, tick);
     }
 }

@@ -47,7 +47,8 @@ def measure(wheel, plugged, seconds):
         # Past the start: the no-wheel line, or the sweep and the first ticks.
         if plugged:
             deadline = time.monotonic() + 60
-            while len(wheel.updates()) < 100 and time.monotonic() < deadline:
+            # The sweep's 41 levels and two changes of direction.
+            while len(wheel.updates()) < 43 and time.monotonic() < deadline:
                 time.sleep(0.1)
         else:
             program.read_line()

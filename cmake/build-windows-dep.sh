@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds one library for Windows with mingw-w64 and prints the folder it is installed in.
 #   build-windows-dep.sh sdl2|gtest
-# SDL2 comes from Debian's libsdl2 source package, GoogleTest from the sources that
-# libgtest-dev installs. Each result is cached outside the checkout, in a folder keyed on the
-# source version, the flags and the compiler, so every build on this machine reuses it. A
+# SDL2 comes from Debian's libsdl2 source package with our patches (sdl2-*.patch beside this
+# script) applied, GoogleTest from the sources that libgtest-dev installs. Each result is cached
+# outside the checkout, in a folder keyed on the source version, the patches, the flags and the
+# compiler, so every build on this machine reuses it. A
 # build goes into a temporary folder that is renamed only once it is complete, so an
 # interrupted build never leaves a cache entry that looks finished.
 set -euo pipefail
@@ -24,10 +25,13 @@ sdl2)
         -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_FILESYSTEM=OFF -DSDL_OPENGL=OFF
         -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=ON -DSDL_JOYSTICK=ON -DSDL_HAPTIC=ON
         -DSDL_VIDEO=ON)
+    patches=("$here"/sdl2-*.patch)
+    [[ -f ${patches[0]} ]] || patches=()
     ;;
 gtest)
     version="$(dpkg-query -W -f='${Version}' libgtest-dev)"
     flags=(-DBUILD_GMOCK=ON -DINSTALL_GTEST=ON)
+    patches=()
     ;;
 *)
     echo "unknown library: $name" >&2
@@ -36,8 +40,9 @@ gtest)
 esac
 flags+=(-DCMAKE_BUILD_TYPE=Release)
 
-key="$(printf '%s\n' "$name" "$version" "${flags[*]}" "$compiler" "$(cat "$toolchain")" |
-    sha256sum | cut -c1-16)"
+key_parts=("$name" "$version" "${flags[*]}" "$compiler" "$(cat "$toolchain")")
+((${#patches[@]} == 0)) || key_parts+=("$(cat "${patches[@]}")")
+key="$(printf '%s\n' "${key_parts[@]}" | sha256sum | cut -c1-16)"
 prefix="$cache/$name-$key"
 if [[ -f $prefix/.complete ]]; then
     echo "$prefix"
@@ -52,6 +57,10 @@ if [[ $name == sdl2 ]]; then
     (cd "$work" && apt-get source -q --download-only libsdl2="$version" >&2 &&
         dpkg-source -x --no-check libsdl2_*.dsc src >&2)
     source_dir="$work/src"
+    for patch in "${patches[@]}"; do
+        echo "applying $(basename "$patch")" >&2
+        patch -d "$source_dir" -p1 --forward --batch <"$patch" >&2
+    done
 else
     source_dir=/usr/src/googletest
 fi

@@ -24,9 +24,14 @@ endif()
 # folders they are installed in join the search root, so find_package works as on Linux.
 if(CMAKE_CROSSCOMPILING)
     set(ffb_windows_libraries sdl2)
+    set(ffb_package_sdl2 SDL2)
+    set(ffb_package_gtest GTest)
     if(FFB_BUILD_TESTS)
         list(APPEND ffb_windows_libraries gtest)
     endif()
+    # A changed patch of SDL2's is a new build of it: the build configures anew.
+    file(GLOB ffb_sdl2_patches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/sdl2-*.patch)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ffb_sdl2_patches})
     foreach(library ${ffb_windows_libraries})
         execute_process(
             COMMAND ${PROJECT_SOURCE_DIR}/cmake/build-windows-dep.sh ${library}
@@ -35,6 +40,12 @@ if(CMAKE_CROSSCOMPILING)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR "building ${library} for Windows failed")
         endif()
+        # A new key (another source, patch or compiler) means a new folder: the package that
+        # the last configure found in the old one is looked up again.
+        if(NOT "${prefix}" STREQUAL "${FFB_WINDOWS_PREFIX_${library}}")
+            unset(${ffb_package_${library}}_DIR CACHE)
+        endif()
+        set(FFB_WINDOWS_PREFIX_${library} ${prefix} CACHE INTERNAL "")
         list(APPEND CMAKE_FIND_ROOT_PATH ${prefix})
     endforeach()
 endif()

@@ -8,6 +8,9 @@
 #                           display
 #   wine-run.sh --wheel-dir prints the folder of the fake wheel's files (with FFB_WINE_WHEEL_LIB)
 #   FFB_WINE_TIMEOUT        seconds before the program is killed (default 300)
+#   FFB_WINEDEBUG           Wine's debug channels for the program (WINEDEBUG; default -all, so
+#                           no other run's output carries Wine's messages), e.g. +dinput for a
+#                           line on standard error for each DirectInput call
 #   FFB_WINE_WHEEL_LIB      folder of the fake host libSDL2-2.0.so.0 (tests/win/fake_wheel_sdl.c):
 #                           the program runs in a prefix of its own whose Wine server loads it, so
 #                           Wine's joystick driver sees a force-feedback wheel
@@ -36,11 +39,15 @@ display_file="$WINEPREFIX.display"
 users_file="$WINEPREFIX.users"
 
 if [[ ${1:-} == --stop ]]; then
-    # The fake wheel's prefix is stopped with the shared one.
+    # The fake wheel's prefix is stopped with the shared one, whether or not the shared one's
+    # server still runs (a server left behind would serve the next run from the network
+    # namespace it was started in).
     for prefix in "$base_prefix" "$base_prefix-wheel"; do
-        [[ -d $prefix ]] && WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null
+        if [[ -d $prefix ]]; then
+            WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null || true
+        fi
         if [[ -f $prefix.display ]]; then
-            read -r _ pid <"$prefix.display" && kill "$pid" 2>/dev/null
+            read -r _ pid <"$prefix.display" && kill "$pid" 2>/dev/null || true
             rm -f "$prefix.display"
         fi
     done
@@ -155,4 +162,6 @@ if [[ ${1:-} == --display ]]; then
     echo "$DISPLAY"
     exit 0
 fi
+# Set-up above stays quiet whatever the program's run asks for.
+export WINEDEBUG="${FFB_WINEDEBUG:-$WINEDEBUG}"
 exec timeout --kill-after=10 "$limit" wine "$@"

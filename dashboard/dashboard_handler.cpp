@@ -198,7 +198,7 @@ Reply DashboardHandler::forces_reply(const std::string& target) const {
     const PlayerActions& actions = *site_.actions;
     Monitor& monitor = actions.monitor();
     return json_reply(forces_payload(actions.state(), *actions.settings().in_force(), monitor,
-                                     *since, monitor.clock().now()));
+                                     *since, monitor.clock().monotonic()));
 }
 
 // The page names the set of values its change is for, as /config showed it: a profile's name,

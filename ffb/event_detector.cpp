@@ -9,7 +9,7 @@
 namespace ffb {
 
 EventDetector::EventDetector(const State& state, Clock& clock)
-    : prev_time(clock.now()), state_(state), clock_(clock) {
+    : prev_time(clock.monotonic()), state_(state), clock_(clock) {
     Compared compared;
     read_compared(compared);
     take_references(compared);
@@ -42,21 +42,14 @@ void EventDetector::add_jolt(const JoltTriple& jolt, int intensity_pct) {
     if (intensity_pct <= 0)
         return;
     _active_jolts.push_back(
-        {clock_.now(), jolt.amplitude * intensity_pct / 100.0, jolt.freq, jolt.duration});
+        {clock_.monotonic(), jolt.amplitude * intensity_pct / 100.0, jolt.freq, jolt.duration});
 }
 
 double EventDetector::compute_jolt_force(double now) {
     double total = 0.0;
     auto kept = _active_jolts.begin();
-    for (Jolt jolt : _active_jolts) {
-        double t = now - jolt.start;
-        if (t < 0.0) {
-            // The clock was set back. Counting the jolt from now keeps it at its queued
-            // amplitude at most and lets it fade within its duration, however far back the
-            // clock went.
-            t = 0.0;
-            jolt.start = now;
-        }
+    for (const Jolt& jolt : _active_jolts) {
+        const double t = now - jolt.start;
         if (t >= jolt.duration)
             continue;
         total += jolt.amplitude * (1.0 - t / jolt.duration) *
@@ -76,17 +69,17 @@ double EventDetector::acceleration_bias(const Settings& settings, double accel) 
 }
 
 double EventDetector::engine_brake_vibration(const Settings& settings, double accel,
-                                             double now) const {
+                                             double wall) const {
     if (!(ENGINE_BRAKE_MAX_DECEL <= accel && accel <= ENGINE_BRAKE_MIN_DECEL) ||
         state_.gear.load() == 0 || !(state_.rpm.load() > ENGINE_BRAKE_RPM_MIN) ||
         state_.handbrake.load())
         return 0.0;
-    return oscillation(now, ENGINE_BRAKE_VIB_FREQ) * ENGINE_BRAKE_VIB_AMPLITUDE *
+    return oscillation(wall, ENGINE_BRAKE_VIB_FREQ) * ENGINE_BRAKE_VIB_AMPLITUDE *
            settings.ev_freio_motor / 100.0;
 }
 
 double EventDetector::tick(const Settings& settings) {
-    const double now = clock_.now();
+    const double now = clock_.monotonic();
     const double dt = now - prev_time;
     prev_time = now;
 
@@ -116,7 +109,7 @@ double EventDetector::tick(const Settings& settings) {
         add_jolt(JOLT_HARD_BRAKE, settings.ev_frenagem);
 
     const double bias = acceleration_bias(settings, accel);
-    const double engine_brake = engine_brake_vibration(settings, accel, now);
+    const double engine_brake = engine_brake_vibration(settings, accel, clock_.now());
     return bias + engine_brake + compute_jolt_force(now);
 }
 

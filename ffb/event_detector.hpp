@@ -11,7 +11,7 @@ namespace ffb {
 
 // One queued jolt: a cosine that starts at its full amplitude and fades linearly to zero.
 struct Jolt {
-    double start;      // wall-clock seconds when it was queued
+    double start;      // the clock's monotonic seconds when it was queued
     double amplitude;  // already scaled by its intensity
     double freq;       // Hz
     double duration;   // seconds
@@ -60,7 +60,7 @@ class EventDetector {
 
     // Queues a jolt starting now, scaled by an intensity percentage; 0 or less queues nothing.
     void add_jolt(const JoltTriple& jolt, int intensity_pct);
-    // Sum of the live jolts at `now`; drops the finished ones.
+    // Sum of the live jolts at `now`, monotonic seconds; drops the finished ones.
     double compute_jolt_force(double now);
 
     const std::vector<Jolt>& active_jolts() const { return _active_jolts; }
@@ -70,7 +70,7 @@ class EventDetector {
     std::int64_t prev_gear;
     std::int64_t prev_implement_count;
     double prev_speed;
-    double prev_time;
+    double prev_time;  // monotonic seconds
 
   private:
     // The keys compared from tick to tick.
@@ -86,7 +86,7 @@ class EventDetector {
     void take_references(const Compared& compared);
 
     double acceleration_bias(const Settings& settings, double accel) const;
-    double engine_brake_vibration(const Settings& settings, double accel, double now) const;
+    double engine_brake_vibration(const Settings& settings, double accel, double wall) const;
 
     const State& state_;
     Clock& clock_;

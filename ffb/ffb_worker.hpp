@@ -31,7 +31,8 @@ class LossWatch {
     std::optional<double> failing_since_;
 };
 
-// Where the force-feedback worker stands with its wheel, between ticks and searches.
+// Where the force-feedback worker stands with its wheel, between ticks and searches. Its times are
+// the clock's monotonic seconds.
 struct WheelLife {
     std::unique_ptr<WheelDevice> device;                 // the wheel in use; none while searching
     DirectionType direction = DirectionType::cartesian;  // of the effect the wheel accepted

@@ -75,7 +75,7 @@ void follow_settings(TickState& tick, const Settings& settings) {
 void follow_stream(const FfbContext& context, TickState& tick) {
     const State& state = context.state;
     const bool connected = state.game_connected.load();
-    const bool stalled = connected && values_stalled(state, context.clock.now());
+    const bool stalled = connected && values_stalled(state, context.clock.monotonic());
     if (stalled == tick.stalled)
         return;
     tick.stalled = stalled;
@@ -93,7 +93,7 @@ void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
                  const ForceTerms& terms, std::int16_t level, bool telemetry_stalled) {
     const double sum = terms.sum();
     context.monitor.record_tick({
-        .time = context.clock.now(),
+        .time = context.clock.monotonic(),
         .pos = pos,
         .velocity = velocity,
         .sum = sum,

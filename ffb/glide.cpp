@@ -26,8 +26,8 @@ std::int16_t Glide::level(std::int16_t computed, bool enabled, std::uint64_t epo
         return computed;
     }
 
-    const double now = clock.now();
-    if (transition || now < since_)  // a clock set back counts from now, still within the limit
+    const double now = clock.monotonic();
+    if (transition)
         since_ = now;
     active_ = now - since_ < GLIDE_MAX_SECONDS;
     if (active_) {

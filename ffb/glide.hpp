@@ -24,8 +24,8 @@ class Glide {
     explicit Glide(std::uint64_t epoch) : epoch_(epoch) {}
 
     // The level to send this tick, from the computed one (0 while the master switch is off),
-    // the switch and the connection epoch read after the force was computed. The clock is
-    // read only around a glide.
+    // the switch and the connection epoch read after the force was computed. The clock's
+    // monotonic reading is taken only around a glide.
     std::int16_t level(std::int16_t computed, bool enabled, std::uint64_t epoch, Clock& clock);
 
     // The next level glides as after a connection: another set of settings took force.
@@ -43,7 +43,7 @@ class Glide {
     bool enabled_ = true;
     bool active_ = false;
     bool restart_ = false;
-    double since_ = 0.0;
+    double since_ = 0.0;  // monotonic seconds
     std::int16_t sent_ = 0;
 };
 

@@ -87,7 +87,7 @@ void measure_tick(FfbWorker& worker) {
     const int velocity = pos - tick.last_pos;
     tick.last_pos = pos;
     const bool enabled = context.state.enabled.load();
-    const std::int16_t level = enabled ? worker.measure->step(pos, context.clock.now()) : 0;
+    const std::int16_t level = enabled ? worker.measure->step(pos, context.clock.monotonic()) : 0;
     tick.update_ok = device.update_level(tick.effect_id, level);
     record_tick(context, pos, velocity, enabled, ForceTerms{}, level);
     if (!enabled)

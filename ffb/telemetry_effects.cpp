@@ -68,7 +68,7 @@ double idle_vibration(const State& state, const Settings& settings, Clock& clock
 double stuck_vibration(State& state, const Settings& settings, Clock& clock) {
     if (!settings.use_stuck_vib.on())
         return 0.0;
-    const double now = clock.now();
+    const double now = clock.monotonic();
     // The telemetry worker may clear the timer at any moment: work from this one reading and
     // write with single stores.
     const std::optional<double> stuck_since = state.stuck_since.load();
@@ -81,7 +81,7 @@ double stuck_vibration(State& state, const Settings& settings, Clock& clock) {
         return 0.0;
     }
     if (now - *stuck_since >= STUCK_TIME_TO_CONFIRM)
-        return oscillation(now, STUCK_VIB_FREQ) * STUCK_VIB_AMPLITUDE;
+        return oscillation(clock.now(), STUCK_VIB_FREQ) * STUCK_VIB_AMPLITUDE;
     return 0.0;
 }
 

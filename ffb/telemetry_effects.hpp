@@ -55,7 +55,8 @@ double apply_magnitude_factors(const State& state, const Settings& settings, dou
 // closed.
 double rpm_vibration(const State& state, const Settings& settings, Clock& clock);
 double idle_vibration(const State& state, const Settings& settings, Clock& clock);
-// Also keeps the stuck timer in `stuck_since`; leaves it alone while `use_stuck_vib` is off.
+// Also keeps the stuck timer in `stuck_since`, on the clock's monotonic reading; leaves it alone
+// while `use_stuck_vib` is off.
 double stuck_vibration(State& state, const Settings& settings, Clock& clock);
 double tip_vibration(bool is_tip_risk, Clock& clock);
 double field_vibration(const State& state, const Settings& settings, Clock& clock);

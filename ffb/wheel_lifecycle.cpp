@@ -1,6 +1,5 @@
 #include "ffb/wheel_lifecycle.hpp"
 
-#include <algorithm>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -45,7 +44,7 @@ std::optional<WheelIdentity> wheel_choice(const FfbWorker& worker) {
 // The page's requests, taken by the worker that holds the wheel.
 void take_requests(FfbWorker& worker) {
     WheelTasks& tasks = worker.context.state.wheel_tasks;
-    const double now = worker.context.clock.now();
+    const double now = worker.context.clock.monotonic();
     if (tasks.take_listen())
         listen_for_press(worker, now);
     if (tasks.take_measure())
@@ -117,7 +116,7 @@ void look_again(FfbWorker& worker) {
         return;
     }
     let_go(worker);
-    life.next_search = worker.context.clock.now();
+    life.next_search = worker.context.clock.monotonic();
 }
 
 // The wheel in use went away.
@@ -147,7 +146,7 @@ bool ffb_start(FfbWorker& worker, std::ostream& out) {
 bool ffb_search(FfbWorker& worker, std::ostream& out) {
     Wheel& wheel = worker.wheel;
     WheelLife& life = worker.life;
-    life.next_search = worker.context.clock.now() + WHEEL_SEARCH_PERIOD;
+    life.next_search = worker.context.clock.monotonic() + WHEEL_SEARCH_PERIOD;
     wheel.update();
     const int joysticks = wheel.joystick_count();
     const std::vector<WheelCandidate> wheels = list_wheels(wheel, joysticks);
@@ -178,7 +177,7 @@ bool ffb_search(FfbWorker& worker, std::ostream& out) {
     take(worker, std::move(device), out);
     life.lost = false;
     life.loss = LossWatch{};
-    life.next_check = worker.context.clock.now() + WHEEL_SEARCH_PERIOD;
+    life.next_check = worker.context.clock.monotonic() + WHEEL_SEARCH_PERIOD;
     publish(worker, WheelStatus::in_use, wheels);
     const bool was_missing = std::exchange(life.missing, false);
     tell(worker, out,
@@ -192,10 +191,9 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
     Clock& clock = worker.context.clock;
     if (!life.device) {
         turn_down_requests(worker);
-        const double now = clock.now();
-        // Never longer than one period, even if the wall clock is set back meanwhile.
+        const double now = clock.monotonic();
         if (now < life.next_search)
-            clock.sleep(std::min(life.next_search - now, WHEEL_SEARCH_PERIOD));
+            clock.sleep(life.next_search - now);
         else
             ffb_search(worker, out);
         return;
@@ -207,7 +205,7 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
         measure_tick(worker);
     else
         ffb_tick(worker.context, *life.device, tick);
-    const double now = clock.now();
+    const double now = clock.monotonic();
     // Updates of an effect that was never created fail from the start; that wheel is not gone.
     if (life.loss.gone(life.device->attached(), tick.effect_id < 0 || tick.update_ok, now)) {
         lose(worker, now, out);

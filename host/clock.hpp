@@ -2,13 +2,18 @@
 
 namespace ffb {
 
-// Wall-clock time and pauses. Every time-dependent term takes its clock from the caller, so
+// Two readings of time and pauses. Every time-dependent term takes its clock from the caller, so
 // tests drive it with exact times instead of sleeping.
 class Clock {
   public:
     virtual ~Clock() = default;
-    // Seconds since the Unix epoch.
+    // Wall-clock seconds since the Unix epoch: the phase of the vibrations and the time of day
+    // of what is shown or named. The system may set it back or forward at any moment, so no
+    // duration is ever taken from it.
     virtual double now() = 0;
+    // Seconds from an arbitrary start that only ever moves on at the pace of real time: every
+    // duration and age.
+    virtual double monotonic() = 0;
     virtual void sleep(double seconds) = 0;
 };
 

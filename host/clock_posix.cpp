@@ -15,6 +15,10 @@ class PosixClock final : public Clock {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
+    double monotonic() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
     void sleep(double seconds) override {
         // Linux lets an ordinary thread's sleep end up to 50 us late, to batch wake-ups; the
         // force loop's 8 ms pause would then add that to every tick. Each sleeping thread asks

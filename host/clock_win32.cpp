@@ -40,6 +40,19 @@ class Win32Clock final : public Clock {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
+    double monotonic() override {
+        // The counter's frequency is fixed at boot. Whole seconds and the remainder are
+        // converted apart, so that a counter running for weeks loses no precision.
+        static const LONGLONG frequency = [] {
+            LARGE_INTEGER f;
+            QueryPerformanceFrequency(&f);
+            return f.QuadPart;
+        }();
+        LARGE_INTEGER count;
+        QueryPerformanceCounter(&count);
+        return static_cast<double>(count.QuadPart / frequency) +
+               static_cast<double>(count.QuadPart % frequency) / static_cast<double>(frequency);
+    }
     void sleep(double seconds) override {
         if (!pause_high_resolution(seconds))
             pause_coarse(seconds);

@@ -66,8 +66,7 @@ ForceHealth force_health(std::span<const TickSample> samples, double now) {
 
 ForceHealth ForceHealthCache::at(const ForceRecord& record, double now) {
     std::lock_guard lock(mutex_);
-    // A clock set back counts as stale too.
-    if (!taken_at_ || now - *taken_at_ >= HEALTH_REFRESH || now < *taken_at_) {
+    if (!taken_at_ || now - *taken_at_ >= HEALTH_REFRESH) {
         std::vector<TickSample> recent;
         recent.reserve(ForceRecord::RECORD_CAPACITY);
         record.read(0, now - HEALTH_CLIP_WINDOW, recent);

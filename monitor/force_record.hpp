@@ -34,7 +34,7 @@ struct ForceTerms {
 // One force tick as the wheel felt it. Terms are 0 on a tick with the master switch off.
 struct TickSample {
     std::uint64_t seq = 0;  // 1 for the first tick recorded, then one more per tick
-    double time = 0.0;      // wall-clock seconds
+    double time = 0.0;      // the clock's monotonic seconds
     std::int32_t pos = 0;
     std::int32_t velocity = 0;
     double sum = 0.0;  // every term added, before the clamp

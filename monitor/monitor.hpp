@@ -46,7 +46,8 @@ class Monitor {
         return telemetry_bodies_.load(std::memory_order_relaxed);
     }
     const ForceRecord& forces() const { return forces_; }
-    // The health figures, taken anew at most every HEALTH_REFRESH seconds.
+    // The health figures at `now`, monotonic seconds, taken anew at most every HEALTH_REFRESH
+    // seconds.
     ForceHealth health(double now) { return health_.at(forces_, now); }
     Journal& journal() { return journal_; }
     Clock& clock() const { return clock_; }

@@ -109,13 +109,15 @@ struct State {
     FFB_LIVE_KEYS(FFB_LIVE_MEMBER)
 #undef FFB_LIVE_MEMBER
 
-    // In no table: the stuck timer, which the force worker keeps and a reset clears.
+    // In no table: the stuck timer (the clock's monotonic seconds), which the force worker keeps
+    // and a reset clears.
     Shared<std::optional<double>> stuck_since;
 
     // Bookkeeping beside the keys, in no output.
     // Moved on by the telemetry worker around a reset and the first body of a connection.
     ConnectionEpoch connection_epoch;
-    // When a value of the game last arrived, or the game connected (the clock's seconds):
+    // When a value of the game last arrived, or the game connected (the clock's monotonic
+    // seconds):
     // written by the telemetry worker, so that the force worker can tell a stream that stopped
     // while the pipe stays open.
     Shared<double> values_arrived_at{0.0};
@@ -133,8 +135,8 @@ struct State {
 // hung or lost its exporter while the pipe stays open.
 inline constexpr double TELEMETRY_STALL_SECONDS = 0.5;
 
-// Whether no value of the game has arrived for TELEMETRY_STALL_SECONDS at `now`. A clock set
-// back counts as no stall.
+// Whether no value of the game has arrived for TELEMETRY_STALL_SECONDS at `now`, monotonic
+// seconds.
 inline bool values_stalled(const State& state, double now) {
     return now - state.values_arrived_at.load() >= TELEMETRY_STALL_SECONDS;
 }

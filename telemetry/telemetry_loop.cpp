@@ -74,13 +74,13 @@ void telemetry_attempt(const TelemetrySink& sink, TelemetryEndpoint& endpoint, C
         // A recording playing gives way to the game at once.
         if (sink.live)
             sink.live->hold_for_game();
-        TelemetryConnection connection(sink, "Jogo conectado", clock.now());
+        TelemetryConnection connection(sink, "Jogo conectado", clock.monotonic());
         if (sink.recorder)
-            sink.recorder->connection_opened(clock.now());
+            sink.recorder->connection_opened(clock.monotonic());
         const auto bytes = std::make_unique<char[]>(TELEMETRY_READ_SIZE);
         while (const auto count = endpoint.read(bytes.get(), TELEMETRY_READ_SIZE)) {
             const std::string_view received(bytes.get(), *count);
-            const double now = clock.now();
+            const double now = clock.monotonic();
             if (sink.recorder)
                 sink.recorder->read(now, received,
                                     [&connection] { return connection.resume_text(); });

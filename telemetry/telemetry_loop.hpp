@@ -59,7 +59,8 @@ struct TelemetrySink {
 // vehicle it names, the monitor counts and tells), and at the end the reset of a disconnection.
 class TelemetryConnection {
   public:
-    // Marks the game connected at `now` and tells the journal `opened`.
+    // Marks the game connected at `now` (monotonic seconds, as every time here) and tells the
+    // journal `opened`.
     TelemetryConnection(const TelemetrySink& sink, std::string_view opened, double now);
     TelemetryConnection(const TelemetryConnection&) = delete;
     TelemetryConnection& operator=(const TelemetryConnection&) = delete;

@@ -8,14 +8,14 @@ namespace ffb {
 PlaybackEnd play_reads(RecordingReader& reader, Clock& clock, const std::function<bool()>& stop,
                        const std::function<void(std::string_view)>& feed,
                        std::atomic<double>* position) {
-    const double start = clock.now();
+    const double start = clock.monotonic();
     const auto played = [&] {
         if (position)
-            position->store(std::max(0.0, clock.now() - start));
+            position->store(clock.monotonic() - start);
     };
     while (const std::optional<RecordedRead> read = reader.next()) {
         const double due = start + static_cast<double>(read->micros) / 1e6;
-        for (double now = clock.now(); now < due; now = clock.now()) {
+        for (double now = clock.monotonic(); now < due; now = clock.monotonic()) {
             if (stop())
                 return PlaybackEnd::stopped;
             clock.sleep(std::min(due - now, PLAYBACK_STEP));
@@ -84,11 +84,11 @@ void TelemetryPlayer::run(std::string name, std::string text) {
     {
         // Its start and end are a connection's: the glide in and out, the vehicle's profile,
         // no jolt from the values the record held before.
-        TelemetryConnection connection(sink_, "Reproducao iniciada: " + name, clock_.now());
+        TelemetryConnection connection(sink_, "Reproducao iniciada: " + name, clock_.monotonic());
         end = play_reads(
             reader, clock_, [this] { return sink_.live->stop_asked(); },
             [this, &connection](std::string_view bytes) {
-                connection.receive(bytes, clock_.now());
+                connection.receive(bytes, clock_.monotonic());
             },
             &position_);
         char at[32];

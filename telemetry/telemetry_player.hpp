@@ -21,8 +21,8 @@ inline constexpr double PLAYBACK_STEP = 0.01;
 enum class PlaybackEnd { finished, stopped, broken };
 
 // Hands each read of `reader` to `feed` when its recorded time has passed since the call began,
-// by `clock`. `stop` is asked before each read and while waiting; `position` (when given) is
-// kept at the seconds played.
+// by the clock's monotonic reading. `stop` is asked before each read and while waiting; `position`
+// (when given) is kept at the seconds played.
 PlaybackEnd play_reads(RecordingReader& reader, Clock& clock, const std::function<bool()>& stop,
                        const std::function<void(std::string_view)>& feed,
                        std::atomic<double>* position = nullptr);

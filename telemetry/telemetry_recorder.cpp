@@ -1,6 +1,5 @@
 #include "telemetry/telemetry_recorder.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -103,7 +102,9 @@ void TelemetryRecorder::begin(double now) {
         monitor_.note(text);
         return;
     }
-    const std::optional<std::string> name = files ? folder_.create(now) : std::nullopt;
+    // Named for the time of day it begins, which only the wall clock knows.
+    const std::optional<std::string> name =
+        files ? folder_.create(monitor_.clock().now()) : std::nullopt;
     if (!name) {
         monitor_.note("Gravacao nao iniciada: a pasta de gravacoes nao aceita o arquivo");
         return;
@@ -112,7 +113,6 @@ void TelemetryRecorder::begin(double now) {
     name_ = *name;
     start_ = now;
     last_flush_ = now;
-    last_micros_ = 0;
     waiting_ = recording_header();
     size_ = waiting_.size();
     monitor_.note("Gravacao iniciada: " + name_);
@@ -123,10 +123,8 @@ void TelemetryRecorder::append(double now, std::string_view bytes) {
         finish("limite de 30 minutos");
         return;
     }
-    // The wall clock may step back; the times of a recording never do.
-    const double offset = std::max(0.0, now - start_);
-    last_micros_ = std::max(last_micros_, static_cast<std::uint64_t>(std::llround(offset * 1e6)));
-    const std::string record = recording_record(last_micros_, bytes);
+    const std::string record =
+        recording_record(static_cast<std::uint64_t>(std::llround((now - start_) * 1e6)), bytes);
     if (size_ + record.size() > RECORDING_MAX_BYTES) {
         finish("limite de 64 MiB");
         return;

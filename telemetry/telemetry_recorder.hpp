@@ -41,7 +41,8 @@ class TelemetryRecorder {
 
     // From the telemetry worker. `resume` gives, at the start of a recording in the middle of a
     // connection, the text that puts a reader where the connection stands (the header names in
-    // force, the message still arriving), so that the recording plays on its own.
+    // force, the message still arriving), so that the recording plays on its own. Times are the
+    // clock's monotonic seconds; the file is named for the monitor's wall-clock time of day.
     void connection_opened(double now);
     void read(double now, std::string_view bytes, const std::function<std::string()>& resume);
     void connection_closed();
@@ -62,7 +63,6 @@ class TelemetryRecorder {
     std::string name_;
     double start_ = 0.0;
     double last_flush_ = 0.0;
-    std::uint64_t last_micros_ = 0;
     std::uintmax_t size_ = 0;  // written and waiting
     std::string waiting_;      // not yet appended to the file
 };

@@ -43,11 +43,11 @@ SendResult send_telemetry(ByteSource& input, ByteSink& connection, Clock& clock,
                           std::optional<double> rate) {
     std::string chunk(INPUT_READ_SIZE, '\0');
     std::string pending;
-    const double start = clock.now();
+    const double start = clock.monotonic();
     long long sent_messages = 0;
     const auto write_paced = [&](const std::string& message) {
         const double due = start + static_cast<double>(sent_messages) / *rate;
-        if (const double wait = due - clock.now(); wait > 0.0)
+        if (const double wait = due - clock.monotonic(); wait > 0.0)
             clock.sleep(wait);
         ++sent_messages;
         return connection.write(message);
@@ -96,9 +96,9 @@ SendResult send_recording(ByteSource& input, ByteSink& connection, Clock& clock)
         case RecordingReader::Opening::not_a_recording:
             return SendResult::not_a_recording;
     }
-    const double start = clock.now();
+    const double start = clock.monotonic();
     while (const std::optional<RecordedRead> read = reader.next()) {
-        if (const double wait = start + static_cast<double>(read->micros) / 1e6 - clock.now();
+        if (const double wait = start + static_cast<double>(read->micros) / 1e6 - clock.monotonic();
             wait > 0.0) {
             clock.sleep(wait);
         }

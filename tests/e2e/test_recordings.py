@@ -4,6 +4,7 @@ recording wheel, the playback gives the levels of the live drive at the same off
 import json
 import signal
 import subprocess
+import time
 import unittest
 import urllib.request
 
@@ -47,8 +48,11 @@ def forces_since(seq):
 
 
 def journal_time(text):
-    """When the journal last noted an event that begins with `text`."""
-    return [e["time"] for e in http("/journal")["events"] if e["text"].startswith(text)][-1]
+    """When the journal last noted an event that begins with `text`, on the clock of the ticks'
+    times. The journal keeps the time of day; the ticks keep the monotonic clock, which on Linux
+    is Python's too."""
+    at = [e["time"] for e in http("/journal")["events"] if e["text"].startswith(text)][-1]
+    return at - (time.time() - time.monotonic())
 
 
 class RecordAndPlayBack(unittest.TestCase):

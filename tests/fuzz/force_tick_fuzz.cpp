@@ -89,13 +89,13 @@ void change_one_key(FuzzedDataProvider& input, ffb::State& state, ffb::Settings&
 void move_clock(FuzzedDataProvider& input, ffb::testing::FakeClock& clock) {
     switch (input.ConsumeIntegralInRange(0, 3)) {
         case 0:
-            clock.time += 0.008;
+            clock.advance(0.008);
             break;
         case 1:
-            clock.time += input.ConsumeFloatingPointInRange(-10.0, 10.0);
+            clock.advance(input.ConsumeFloatingPointInRange(0.0, 10.0));
             break;
         case 2:
-            clock.time = any_double(input);
+            clock.time = any_double(input);  // the wall clock set anywhere
             break;
         default:
             break;  // the clock stands still

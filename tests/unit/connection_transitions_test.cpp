@@ -43,7 +43,7 @@ class Transitions : public ::testing::Test {
         std::int16_t computed;  // the level without a glide
         std::int16_t level;     // the level the wheel received
         bool glide_active;
-        double time;
+        double time;  // monotonic
     };
     // Ticks before a read of the connection, and what the read yields.
     struct Read {
@@ -84,7 +84,9 @@ class Transitions : public ::testing::Test {
 
     void ticks(int count) {
         for (int i = 0; i < count; ++i) {
-            clock.time += 0.008;
+            clock.advance(0.008);
+            if (record.size() == wall_step_at)
+                clock.step_wall(wall_step);
             const int pos = wheel.positions.empty() ? wheel.position : wheel.positions.front();
             const bool enabled = state.enabled.load();
             // A detector of its own that takes the state as it is: the force without events.
@@ -95,9 +97,9 @@ class Transitions : public ::testing::Test {
                         : 0;
             rig.tick();
             record.push_back(
-                {enabled, computed, wheel.last_level(), state.glide_active.load(), clock.time});
+                {enabled, computed, wheel.last_level(), state.glide_active.load(), clock.mono});
             for (const Jolt& jolt : tick().event_detector.active_jolts())
-                if (jolt.start == clock.time)
+                if (jolt.start == clock.mono)
                     queued.push_back(jolt.amplitude);
         }
     }
@@ -126,6 +128,7 @@ class Transitions : public ::testing::Test {
     struct TelemetryClock final : Clock {
         explicit TelemetryClock(FakeClock& clock) : clock(clock) {}
         double now() override { return clock.now(); }
+        double monotonic() override { return clock.monotonic(); }
         void sleep(double /*seconds*/) override {}
         FakeClock& clock;
     };
@@ -152,6 +155,10 @@ class Transitions : public ::testing::Test {
     std::ostringstream out;
     std::vector<Tick> record;
     std::vector<double> queued;  // amplitudes of the jolts queued, in order
+    // The wall clock is set back or forward by `wall_step` before the tick recorded at this
+    // index.
+    std::size_t wall_step_at = SIZE_MAX;
+    double wall_step = 0.0;
 };
 
 TEST_F(Transitions, ConnectingAndDisconnectingAreNotDrivingEvents) {
@@ -358,6 +365,63 @@ TEST_F(Transitions, AStreamThatStopsFadesToTheForceOfNoGameAndGlidesBackWithoutA
         if (event.text.starts_with("Telemetria"))
             notes.push_back(event.text);
     EXPECT_EQ(notes, (std::vector<std::string>{"Telemetria parada", "Telemetria retomada"}));
+}
+
+// A clock set by a time server or by the player in the middle of a drive: every duration is
+// monotonic, so the wheel gets the same levels as with the wall clock left alone.
+TEST(WallClockSteps, AnHourBackOrForwardChangesNoJoltGlideOrStall) {
+    struct Drive final : Transitions {
+        void TestBody() override {}
+    };
+    struct Case {
+        const char* name;
+        std::size_t step_at;
+        std::function<void(Transitions&)> script;
+        std::function<bool(const Transitions::Tick&)> under_way;  // at the step, unstepped
+    };
+    const Case cases[] = {
+        {"during a gear change's jolt", 25 + 50 + 4,
+         [](Transitions& t) {
+             t.events_only();
+             t.connection(
+                 {{25, HEADER + drive(20, true, 3, 2)}, {50, drive(20, true, 4, 2)}, {50, ""}});
+         },
+         [](const Transitions::Tick& tick) { return tick.level != 0; }},
+        {"during the glide after a connection", 25 + 4,
+         [](Transitions& t) {
+             t.held_at(20000);
+             t.connection({{25, HEADER + drive(20, false, 3, 2)}, {150, ""}});
+         },
+         [](const Transitions::Tick& tick) { return tick.glide_active; }},
+        {"before a stall", 25 + 30,
+         [](Transitions& t) {
+             t.held_at(16384);
+             t.connection({{25, HEADER + drive(45, true, 3, 2)}, {150, ""}});
+         },
+         [](const Transitions::Tick& tick) { return !tick.glide_active; }},
+    };
+    const auto levels = [](const Case& c, double step, std::vector<bool>* under_way) {
+        Drive drive;
+        drive.SetUp();
+        drive.wall_step_at = c.step_at;
+        drive.wall_step = step;
+        c.script(drive);
+        std::vector<std::int16_t> levels;
+        for (const Transitions::Tick& tick : drive.record)
+            levels.push_back(tick.level);
+        if (under_way)
+            under_way->push_back(c.under_way(drive.record.at(c.step_at)));
+        return levels;
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> under_way;
+        const std::vector<std::int16_t> unstepped = levels(c, 0.0, &under_way);
+        EXPECT_EQ(under_way, std::vector<bool>{true}) << c.name;
+        for (const double step : {-3600.0, 3600.0}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << step << " s");
+            EXPECT_EQ(levels(c, step, nullptr), unstepped);
+        }
+    }
 }
 
 }  // namespace

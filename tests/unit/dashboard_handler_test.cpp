@@ -512,8 +512,8 @@ class ForceRoutes : public Handler {
     DashboardHandler monitored() { return handler(); }
     void ticks(int count) {
         for (int i = 0; i < count; ++i) {
-            clock_.time += 0.008;
-            monitor_.record_tick({.time = clock_.time, .pos = i, .sum = 0.25, .enabled = true});
+            clock_.advance(0.008);
+            monitor_.record_tick({.time = clock_.mono, .pos = i, .sum = 0.25, .enabled = true});
         }
     }
     Json forces(const std::string& target) {
@@ -602,7 +602,7 @@ TEST_F(ForceRoutes, AMalformedSinceIsRefused) {
 
 TEST_F(ForceRoutes, JournalListsTheEventsOldestFirst) {
     monitor_.note("Programa iniciado");
-    clock_.time += 1.0;
+    clock_.advance(1.0);
     monitor_.note("Jogo conectado");
     const Reply reply = monitored().handle(get("/journal"));
     ASSERT_EQ(reply.status, 200u);

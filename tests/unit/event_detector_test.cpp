@@ -26,7 +26,7 @@ std::vector<double> amplitudes(const EventDetector& detector) {
 TEST(Jolts, EngineStartKicksInItsOwnTickAndFadesOutIn350Ms) {
     State state;
     Settings settings;
-    FakeClock clock(0.0);
+    FakeClock clock(0.0, 0.0);
     state.engine_started.store(false);
     EventDetector detector(state, clock);
 
@@ -38,9 +38,9 @@ TEST(Jolts, EngineStartKicksInItsOwnTickAndFadesOutIn350Ms) {
     EXPECT_EQ(jolt.freq, 16.0);
     EXPECT_EQ(jolt.duration, 0.35);
 
-    clock.time = 0.175;  // half way: half the amplitude, cosine of 2.8 turns
+    clock.advance(0.175);  // half way: half the amplitude, cosine of 2.8 turns
     EXPECT_NEAR(detector.tick(settings), 0.055 * 0.5 * std::cos(2 * std::numbers::pi * 0.8), 1e-12);
-    clock.time = 0.35;
+    clock.advance(0.175);
     EXPECT_EQ(detector.tick(settings), 0.0);
     EXPECT_TRUE(detector.active_jolts().empty());
 }
@@ -66,27 +66,13 @@ TEST(Jolts, IntensityIsFixedWhenQueuedAndZeroQueuesNothing) {
     EXPECT_NEAR(detector.tick(settings), 0.11, 1e-15);  // same instant, same jolt
 }
 
-TEST(Jolts, AClockSetBackNeverGrowsAJoltAndItStillEnds) {
-    State state;
-    Settings settings;
-    FakeClock clock(100.0);
-    EventDetector detector(state, clock);
-    detector.add_jolt(JOLT_ENGINE_ON, 100);
-
-    clock.time = 40.0;  // an hour's worth would hold just as briefly
-    EXPECT_DOUBLE_EQ(detector.compute_jolt_force(clock.time), 0.55);
-    EXPECT_LT(std::abs(detector.compute_jolt_force(40.1)), 0.55);
-    EXPECT_EQ(detector.compute_jolt_force(40.35), 0.0);
-    EXPECT_TRUE(detector.active_jolts().empty());
-}
-
 TEST(Jolts, OverlappingJoltsAddAndFinishedOnesAreDroppedInOrder) {
     State state;
     Settings settings;
-    FakeClock clock(0.0);
+    FakeClock clock(0.0, 0.0);
     EventDetector detector(state, clock);
     detector.add_jolt(JOLT_GEAR_SHIFT, 100);  // 0.12 s
-    clock.time = 0.0625;
+    clock.advance(0.0625);
     detector.add_jolt(JOLT_IMPLEMENT_DETACH, 100);  // 0.2 s
     detector.add_jolt(JOLT_HARD_BRAKE, 100);        // 0.3 s
     const double pi = std::numbers::pi;
@@ -117,7 +103,7 @@ class Detector : public ::testing::Test {
     }
 
     double tick_after(double dt) {
-        clock.time += dt;
+        clock.advance(dt);
         return detector.tick(settings);
     }
 
@@ -125,9 +111,9 @@ class Detector : public ::testing::Test {
     // engine-brake sine is at its trough. Jolts from before are cleared.
     double brake_to(double speed) {
         state.speed.store(10.0);
-        clock.time = std::floor(clock.time) + 1.0;
+        clock.advance(std::floor(clock.time) + 1.0 - clock.time);
         detector.tick(settings);
-        detector.compute_jolt_force(clock.time + 1.0);
+        detector.compute_jolt_force(clock.mono + 1.0);
         state.speed.store(speed);
         return tick_after(0.125);
     }
@@ -219,7 +205,7 @@ TEST_F(Detector, NoTimeOrTimeBackwardsMeansNoAcceleration) {
         EXPECT_EQ(tick_after(dt), 0.0);
         EXPECT_TRUE(detector.active_jolts().empty());
         EXPECT_EQ(detector.prev_speed, 0.0);
-        EXPECT_EQ(detector.prev_time, clock.time);
+        EXPECT_EQ(detector.prev_time, clock.mono);
         state.speed.store(10.0);
         tick_after(0.0);
     }
@@ -246,7 +232,7 @@ TEST_F(Detector, ABodyThatChangesEverythingAtOnceQueuesEveryJolt) {
 TEST(DetectorEpoch, AGroupWriteBecomesTheReferencesAndLiveJoltsFadeOnThrough) {
     State state;
     Settings settings;
-    FakeClock clock(0.0);
+    FakeClock clock(0.0, 0.0);
     // Made while a first body was half written.
     state.connection_epoch.begin_write();
     state.gear.store(3);
@@ -257,7 +243,7 @@ TEST(DetectorEpoch, AGroupWriteBecomesTheReferencesAndLiveJoltsFadeOnThrough) {
     state.engine_started.store(false);
     state.connection_epoch.end_write();
 
-    clock.time = 0.008;
+    clock.advance(0.008);
     const double jolt_alone = 0.55 * (1 - 0.008 / 0.35) * std::cos(2 * std::numbers::pi * 0.128);
     EXPECT_NEAR(detector.tick(settings), jolt_alone, 1e-12);  // no event, no bias
     EXPECT_EQ(amplitudes(detector), std::vector<double>{0.55});
@@ -267,7 +253,7 @@ TEST(DetectorEpoch, AGroupWriteBecomesTheReferencesAndLiveJoltsFadeOnThrough) {
 
     // From then on, changes count again.
     detector.compute_jolt_force(1.0);
-    clock.time = 0.016;
+    clock.advance(0.008);
     state.speed.store(20.1);
     state.gear.store(4);
     EXPECT_NEAR(detector.tick(settings), 0.25 * 0.05 + scaled(JOLT_GEAR_SHIFT, 5), 1e-12);

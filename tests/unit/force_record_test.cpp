@@ -159,7 +159,7 @@ TEST(ForceRecord, ClipMeasure) {
     Monitor monitor(clock);
     const FfbContext context{state, settings, monitor, clock};
     for (const Case& c : cases) {
-        clock.time += 0.008;
+        clock.advance(0.008);
         record_tick(context, 500, 0, c.enabled, {.spring = c.enabled ? c.sum : 0.0, .event = 0.0},
                     0);
     }
@@ -175,7 +175,7 @@ TEST(ForceRecord, ClipMeasure) {
         }
     }
     // Three clipped of the five enabled ticks, in the window and since the game connected.
-    const ForceHealth health = force_health(out, clock.time);
+    const ForceHealth health = force_health(out, clock.mono);
     EXPECT_DOUBLE_EQ(*health.clipped_share, 0.6);
     EXPECT_DOUBLE_EQ(*health.clipped_share_session, 0.6);
     EXPECT_DOUBLE_EQ(health.peak_sum, 1.7);

@@ -122,7 +122,7 @@ TEST_F(FfbTick, DisabledTicksLeaveTheDetectorAndTheStuckTimerAlone) {
     state.wheel_slip.store(0.9);
     state.speed.store(30.0);
     for (int i = 0; i < 3; ++i) {
-        clock.time += 0.5;
+        clock.advance(0.5);
         EXPECT_EQ(tick_at(0), 0);
     }
     const EventDetector& detector = rig.worker.tick->event_detector;
@@ -136,8 +136,8 @@ TEST_F(FfbTick, DisabledTicksLeaveTheDetectorAndTheStuckTimerAlone) {
     state.enabled.store(true);
     tick_at(0);
     EXPECT_EQ(detector.active_jolts().size(), 2u);  // engine off, gear shift
-    EXPECT_EQ(detector.prev_time, clock.time);
-    EXPECT_EQ(state.stuck_since.load(), clock.time);
+    EXPECT_EQ(detector.prev_time, clock.mono);
+    EXPECT_EQ(state.stuck_since.load(), clock.mono);
 }
 
 // Every term at once, for one telemetry state, position and time, worked out by hand.
@@ -158,10 +158,10 @@ TEST(FfbTickWorked, LevelOfATippingTractorBrakingOnAField) {
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(rig.worker, out));
     wheel.positions = {16000, 16384};
-    clock.time = 3.0;
+    clock.advance(3.0 - clock.time);
     rig.tick();
 
-    clock.time = 3.125;
+    clock.advance(0.125);
     state.speed.store(9.5);  // -4 per second
     rig.tick();
     // spring     0.174875 x 1.114 (speed 9.5) x 0.4 (pitch)     = +0.0779243
@@ -244,7 +244,10 @@ TEST(ForceProperty, LevelStaysInRangeOverRandomTelemetry) {
         for (const SliderKey& key : EVENT_INTENSITY_KEYS)
             settings.*key.member = static_cast<int>(random() % 101);
         const int step = static_cast<int>(random() % 100);
-        clock.time += step == 0 ? -3600.0 : step == 1 ? 1e6 : 0.008;
+        if (step == 0)
+            clock.step_wall(-3600.0);
+        else
+            clock.advance(step == 1 ? 1e6 : 0.008);
 
         const int pos = static_cast<int>(random() % 65536) - 32768;
         const double sum = force_terms(state, settings, clock, detector, pos, pos - last_pos).sum();

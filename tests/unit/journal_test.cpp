@@ -20,7 +20,7 @@ TEST(Journal, KeepsTheLastTwoHundredEventsAndHandsEachToTheLogOnce) {
     testing::FakeClock clock;
     Journal journal(clock);
     for (int i = 0; i < 250; ++i) {
-        clock.time += 1.0;
+        clock.advance(1.0);
         journal.add("evento " + std::to_string(i));
     }
     const std::vector<JournalEvent> events = journal.events();

@@ -181,7 +181,7 @@ TEST(ProfileSwitch, TheSpringsWeightGlidesToTheNewVehicle) {
     std::vector<std::int16_t> levels;
     const auto ticks = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            clock.time += 0.008;
+            clock.advance(0.008);
             ffb_tick(worker.context, *worker.life.device, *worker.tick);
             levels.push_back(wheel.last_level());
         }

@@ -213,23 +213,25 @@ TEST(StuckTimer, ConfirmsUnbrokenSlippingAfterEightTenths) {
         double time, wheel_slip;
         std::optional<double> since;
         bool vibrates;
+        double wall_step = 0.0;  // the wall clock's distance from the monotonic reading
     };
     State state;
     Settings settings;
-    FakeClock clock(0.0);
+    FakeClock clock(0.0, 0.0);
     int index = 0;
     for (const Step& s : {
-             Step{0.0, 0.5, 0.0, false},   // starts the timer
-             Step{0.4, -0.3, 0.0, false},  // a negative slip counts by its size
-             Step{0.8, 0.3, 0.0, true},    // exactly 0.8 s later
-             Step{0.9, 0.29, {}, false},   // one tick without slip clears it
-             Step{1.0, 0.9, 1.0, false},   // the wait starts over
-             Step{1.7, 0.9, 1.0, false},
-             Step{0.5, 0.9, 1.0, false},  // clock set back: the wait grows
-             Step{1.8, 0.9, 1.0, true}, Step{1.9, NaN, {}, false},  // no slip value is no slipping
+             Step{0.0, 0.5, 0.0, false},           // starts the timer
+             Step{0.4, -0.3, 0.0, false},          // a negative slip counts by its size
+             Step{0.8, 0.3, 0.0, true},            // exactly 0.8 s later
+             Step{0.9, 0.29, {}, false},           // one tick without slip clears it
+             Step{1.0, 0.9, 1.0, false},           // the wait starts over
+             Step{1.7, 0.9, 1.0, false, -3600.0},  // the wall clock set back changes no wait
+             Step{1.8, 0.9, 1.0, true, 3600.0},    // nor set forward
+             Step{1.9, NaN, {}, false},            // no slip value is no slipping
          }) {
         SCOPED_TRACE(index++);
-        clock.time = s.time;
+        clock.mono = s.time;
+        clock.time = s.time + s.wall_step;
         state.wheel_slip.store(s.wheel_slip);
         const double force = stuck_vibration(state, settings, clock);
         EXPECT_EQ(state.stuck_since.load(), s.since);
@@ -243,13 +245,13 @@ TEST(StuckTimer, ConfirmsUnbrokenSlippingAfterEightTenths) {
 TEST(StuckTimer, SwitchedOffLeavesTheTimerAlone) {
     State state;
     Settings settings;
-    FakeClock clock(10.0);
+    FakeClock clock(10.0, 10.0);
     state.wheel_slip.store(0.6);
     stuck_vibration(state, settings, clock);
     ASSERT_EQ(state.stuck_since.load(), 10.0);
 
     settings.use_stuck_vib = SwitchValue(Json(false));
-    clock.time = 11.0;
+    clock.advance(1.0);
     EXPECT_EQ(stuck_vibration(state, settings, clock), 0.0);
     state.wheel_slip.store(0.0);
     EXPECT_EQ(stuck_vibration(state, settings, clock), 0.0);
@@ -258,7 +260,7 @@ TEST(StuckTimer, SwitchedOffLeavesTheTimerAlone) {
     // On again while slipping: the stored time is long enough ago.
     settings.use_stuck_vib = SwitchValue(Json(true));
     state.wheel_slip.store(0.6);
-    clock.time = 11.125;
+    clock.advance(0.125);
     EXPECT_NEAR(stuck_vibration(state, settings, clock), std::sin(0.125 * 2 * pi) * 0.05, 1e-12);
     EXPECT_EQ(state.stuck_since.load(), 10.0);
 }

@@ -31,17 +31,18 @@ struct Fed {
     std::string bytes;
 };
 
-TEST(PlayReads, EachReadIsFedAtItsRecordedOffset) {
+TEST(PlayReads, EachReadIsFedAtItsRecordedOffsetWhereverTheWallClockGoes) {
     const std::string text =
         recording({{0, "a"}, {250'000, "b"}, {250'000, "c"}, {1'008'000, "d"}});
     FakeClock clock;
-    const double start = clock.time;
+    const double start = clock.mono;
     std::vector<Fed> fed;
     RecordingReader reader(text);
     const PlaybackEnd end = play_reads(
         reader, clock, [] { return false; },
         [&](std::string_view bytes) {
-            fed.push_back({clock.time - start, std::string(bytes)});
+            fed.push_back({clock.mono - start, std::string(bytes)});
+            clock.step_wall(bytes == "a" ? -3600.0 : bytes == "b" ? 7200.0 : 0.0);
         });
     EXPECT_EQ(end, PlaybackEnd::finished);
     const std::vector<Fed> expected = {{0, "a"}, {0.25, "b"}, {0.25, "c"}, {1.008, "d"}};

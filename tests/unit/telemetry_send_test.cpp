@@ -40,7 +40,7 @@ class RecordingConnection final : public ByteSink {
             return false;
         writes.emplace_back(bytes);
         times.push_back(clock_.now());
-        clock_.time += write_takes;
+        clock_.advance(write_takes);
         return true;
     }
     Strings writes;
@@ -100,7 +100,7 @@ TEST(SendTelemetry, WithoutARateForwardsEachReadAsItComes) {
 }
 
 TEST(SendTelemetry, WithARateWritesOneMessageEveryPeriodOnAFixedSchedule) {
-    FakeClock clock(100.0);
+    FakeClock clock(100.0, 100.0);
     ScriptedInput input({"HEADER§Speed\nBODY§1\nBO", "DY§2\nBODY§3", "\n"});
     RecordingConnection connection(clock);
     connection.write_takes = 0.1;  // a slow write must not delay the messages after it

@@ -60,7 +60,7 @@ TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
     EXPECT_EQ(rig.worker.tick->effect_id, 7);
     EXPECT_EQ(rig.worker.tick->last_pos, 0);
     EXPECT_EQ(rig.wheel.updates.size(), 41u);
-    EXPECT_EQ(rig.worker.tick->event_detector.prev_time, rig.clock.time);  // after the sweep
+    EXPECT_EQ(rig.worker.tick->event_detector.prev_time, rig.clock.mono);  // after the sweep
     const WheelReport report = rig.state.wheel_state.load();
     EXPECT_EQ(report.status, WheelStatus::in_use);
     EXPECT_EQ(report.current, (WheelIdentity{"Wheel", "030000006d0400001ac2000000000000"}));
@@ -81,7 +81,7 @@ class WheelLifecycle : public ::testing::Test {
 
     // Steps the worker until the clock has reached `until`.
     void run_until(double until) {
-        while (clock.time < until)
+        while (clock.mono < until)
             ffb_step(worker, out);
     }
     long count(const std::string& call) const {
@@ -90,9 +90,9 @@ class WheelLifecycle : public ::testing::Test {
     // The searches made so far, by the time of each.
     std::vector<double> search_times;
     void step_recording_searches(double until) {
-        while (clock.time < until) {
+        while (clock.mono < until) {
             const long before = count("update");
-            const double at = clock.time;
+            const double at = clock.mono;
             ffb_step(worker, out);
             if (count("update") > before)
                 search_times.push_back(at - start);
@@ -108,7 +108,7 @@ class WheelLifecycle : public ::testing::Test {
     State state;
     SettingsStore settings;
     FakeClock clock{1000.0};
-    const double start = clock.time;
+    const double start = clock.mono;
     Monitor monitor{clock};
     FfbWorker worker{{state, settings, monitor, clock}, wheel};
     std::ostringstream out;
@@ -156,7 +156,7 @@ TEST_F(WheelLifecycle, AWheelPulledMidDriveIsClosedOnceAndSweptAgainWhenItReturn
     const long closed_before = count("close 0");
     wheel.joysticks.clear();
     ffb_step(worker, out);
-    const double lost_at = clock.time;
+    const double lost_at = clock.mono;
     EXPECT_EQ(count("close 0"), closed_before + 1);
     EXPECT_EQ(wheel.open_devices(), 0u);
     EXPECT_EQ(out.str(), "volante desconectado\n");
@@ -196,12 +196,12 @@ TEST_F(WheelLifecycle, UpdatesThatKeepFailingForHalfASecondLoseTheWheel) {
     // Two short runs of failures with one good update between them are no loss.
     for (const bool fail : {true, false, true}) {
         wheel.kept().updates_fail = fail;
-        run_until(clock.time + (fail ? 0.45 : 0.0));
+        run_until(clock.mono + (fail ? 0.45 : 0.0));
         ffb_step(worker, out);
     }
     EXPECT_TRUE(worker.life.device);
     wheel.kept().updates_fail = true;
-    run_until(clock.time + 0.1);
+    run_until(clock.mono + 0.1);
     EXPECT_FALSE(worker.life.device);
     EXPECT_EQ(out.str(), "volante desconectado\n");
 }
@@ -258,7 +258,7 @@ TEST_F(WheelLifecycle, TheChosenWheelIsTakenOverTheFirst) {
     // Chosen on the dashboard while another is in use: that one is let go quietly and the new
     // one taken and swept within one search period.
     choose(WheelIdentity{"G29", G29.guid});
-    run_until(clock.time + 2.1);
+    run_until(clock.mono + 2.1);
     EXPECT_EQ(wheel.open_devices(), 1u);  // T300 let go
     EXPECT_EQ(wheel.kept().name, "G29");
     EXPECT_EQ(state.wheel_state.load().current.name, "G29");
@@ -284,7 +284,7 @@ TEST_F(WheelLifecycle, AnAbsentChosenWheelIsWaitedForWhileOthersStayUntouched) {
     // Without a choice, a wheel plugged in ahead of the one in use does not take its place.
     choose(std::nullopt);
     wheel.joysticks.insert(wheel.joysticks.begin(), FakeJoystick{.name = "G920"});
-    run_until(clock.time + 2.5);
+    run_until(clock.mono + 2.5);
     EXPECT_EQ(count("new_effect cartesian"), 1);
     EXPECT_EQ(wheel.kept().name, "T300");
     EXPECT_EQ(state.wheel_state.load().wheels.size(), 3u);

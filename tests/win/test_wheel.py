@@ -29,21 +29,25 @@ def near(level, expected):
     return abs(level - expected) <= max(8, abs(expected) // 200)
 
 
+# How long a level is held before the wheel counts as settled there: about 60 ticks.
+HOLD_SECONDS = 0.5
+
+
 def program_updates(host_updates):
-    """The program's own effect updates. Wine sends each as two host updates, the new level
-    with the direction as it was, then the new direction: the second of each pair is whole."""
-    pairs = list(zip(host_updates[0::2], host_updates[1::2]))
-    for first, second in pairs:
-        assert first[2] == second[2], f"not a pair of one update: {first}, {second}"
-    return [second for _, second in pairs]
+    """The program's own effect updates. Wine passes on one host update for a new level alone;
+    a new direction comes as two, the new level with the direction as it was, then the new
+    direction, and only the second of those is whole."""
+    return [update for update, after in zip(host_updates, host_updates[1:] + [None])
+            if not (after and after[2] == update[2] and after[1] != update[1])]
 
 
 def swept(calls):
-    """The first 41 program updates of the constant-force effect in `calls`, once the sweep is
-    whole (with a few ticks after it); None before."""
+    """The first 41 program updates of the constant-force effect in `calls` (the sweep's, the
+    last letting go), once there are that many; None before."""
     host_updates = [(c[3], int(c[4]), int(c[5])) for c in calls
                     if c[0] == "update" and c[2] == "constant"]
-    return program_updates(host_updates[:2 * 41]) if len(host_updates) > 2 * 45 else None
+    updates = program_updates(host_updates)
+    return updates[:41] if len(updates) >= 41 else None
 
 
 def wait_for(condition, what, timeout=60):
@@ -56,20 +60,24 @@ def wait_for(condition, what, timeout=60):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-class WheelUnderWine(unittest.TestCase):
+class WineWheelCase(unittest.TestCase):
+    """The fake wheel, a fresh copy of the program for each test, and what they share."""
+
     @classmethod
     def setUpClass(cls):
         cls.wheel = FakeWheel()
 
     def setUp(self):
         self.wheel.reset()
-        self.program = WineProgram(wheel=self.wheel)
+        self.program = self.new_program()
         self.addCleanup(self.program.close)
 
-    def settled_at(self, level, ticks=60):
-        """Whether the last `ticks` updates all held the right-hand direction at `level`."""
-        last = self.wheel.updates()[-ticks:]
-        return len(last) == ticks and all(d == RIGHT and near(v, level) for _, d, v in last)
+    def new_program(self):
+        return WineProgram(wheel=self.wheel)
+
+    def settled_at(self, level):
+        """Whether the wheel has held the right-hand direction at `level` for HOLD_SECONDS."""
+        return self.wheel.held_for(lambda d, v: d == RIGHT and near(v, level)) >= HOLD_SECONDS
 
     def check_sweep(self, calls):
         """The device gain, the effect, then twenty rising steps to the left, twenty to the right,
@@ -87,6 +95,8 @@ class WheelUnderWine(unittest.TestCase):
         return wait_for(lambda: (lambda c: c if swept(c) else None)(self.wheel.calls()[since:]),
                         "the sweep", timeout)
 
+
+class WheelUnderWine(WineWheelCase):
     def check_level_follows_telemetry(self):
         """Held at rest, then steered: the spring of the defaults, off the field; then the game's
         telemetry through the real pipe moves the level."""
@@ -210,12 +220,14 @@ class WheelUnderWine(unittest.TestCase):
         self.assertIn(result["min_force"], (11, 12, 13))
         self.assertEqual(request("GET", "/wheel_settings")[1]["min_force"], result["min_force"])
 
-    def settled(self, ticks=60):
-        """The level of the last `ticks` updates when they all hold it, else None."""
-        last = self.wheel.updates()[-ticks:]
-        if len(last) == ticks and all(u == last[0] for u in last):
-            return last[0][2]
-        return None
+    def settled(self):
+        """The level of the last update once the wheel has held it for HOLD_SECONDS, else
+        None."""
+        updates = self.wheel.updates()
+        if not updates:
+            return None
+        last = updates[-1][1:]
+        return last[1] if self.wheel.held_for(lambda *u: u == last) >= HOLD_SECONDS else None
 
     def test_a_drive_recorded_through_the_pipe_plays_back_through_the_wheel(self):
         self.wheel.plug_in(position=0)

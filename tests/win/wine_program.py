@@ -2,6 +2,7 @@
 
 import contextlib
 import os
+import re
 import time
 import signal
 import subprocess
@@ -44,11 +45,11 @@ def wine_env():
 
 
 class WineProgram(ProgramCopy):
-    """One copy of the .exe in a temporary folder; `subfolder` may hold non-ASCII letters.
-    With a FakeWheel it runs in that wheel's Wine prefix."""
+    """One copy of the .exe (or of `exe`) in a temporary folder; `subfolder` may hold non-ASCII
+    letters. With a FakeWheel it runs in that wheel's Wine prefix."""
 
-    def __init__(self, subfolder="ffb", wheel=None):
-        super().__init__(EXE, "ffb_win_", subfolder)
+    def __init__(self, subfolder="ffb", wheel=None, exe=EXE):
+        super().__init__(exe, "ffb_win_", subfolder)
         self.wheel = wheel
 
     def command(self):
@@ -81,6 +82,45 @@ class WineProgram(ProgramCopy):
 
     def kill(self):
         self.stop()
+
+
+class TracedProgram(WineProgram):
+    """A WineProgram whose Wine writes a line for each DirectInput call it makes (the dinput
+    debug channel) into a file of the copy's folder, read back by position in the file."""
+
+    SET_PARAMETERS = re.compile(rb":hid_joystick_effect_SetParameters iface \S+, params \S+, "
+                                rb"flags (0x[0-9a-f]+|0)\.$")
+    START = b":hid_joystick_effect_Start "
+
+    def __init__(self, wheel, exe=EXE):
+        super().__init__(wheel=wheel, exe=exe)
+        self.trace = self.root / "dinput.trace"
+        self.trace_file = open(self.trace, "wb")
+
+    def env(self):
+        return dict(super().env(), FFB_WINEDEBUG="+dinput")
+
+    def popen_options(self):
+        return dict(super().popen_options(), stderr=self.trace_file)
+
+    def mark(self):
+        """Where the trace ends now."""
+        return self.trace.stat().st_size
+
+    def set_parameters(self, since=0):
+        """The flags (DIEP_*) of each IDirectInputEffect::SetParameters from mark `since` on,
+        once an effect has started (creating one sets every parameter before)."""
+        text = self.trace.read_bytes()
+        started = text.find(self.START)
+        if started < 0:
+            return []
+        window = text[max(since, started):]
+        return [int(match.group(1), 16) for match in
+                (self.SET_PARAMETERS.search(line) for line in window.split(b"\n")) if match]
+
+    def close(self):
+        super().close()
+        self.trace_file.close()
 
 
 class FakeWheel:
@@ -141,6 +181,20 @@ class FakeWheel:
         """(direction type, first direction component, level) of every constant-force update."""
         return [(call[3], int(call[4]), int(call[5])) for call in self.calls()
                 if call[0] == "update" and call[2] == "constant"]
+
+    def held_for(self, accept):
+        """Seconds for which the constant force has met accept(direction, level): since the
+        first of the updates at the end of the log that all meet it (each stamped with the
+        monotonic clock, which time.monotonic reads too); 0 when the last one does not. Only a
+        change reaches the wheel, so a level held shows as one update that long ago."""
+        since = None
+        for call in self.calls():
+            if call[0] == "update" and call[2] == "constant":
+                if not accept(int(call[4]), int(call[5])):
+                    since = None
+                elif since is None:
+                    since = int(call[6])
+        return 0 if since is None else time.monotonic() - since / 1e9
 
     def reset(self, timeout=120):
         """A running server whose driver has just seen the wheel pulled out, and an empty log."""
