@@ -134,7 +134,7 @@ void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
     // Fed every tick, so that the speed it judges by is known when the switch turns on. It damps
     // the rim itself, so it comes after the vehicle's force is shaped for the wheel, where no
     // clamp of a heavy spring can swallow it, and within the wheel's own limit.
-    const double stabiliser = tick.stabiliser.term(pos, context.clock.now(), tick.level);
+    const double stabiliser = tick.stabiliser.term(pos, context.clock.monotonic(), tick.level);
     if (enabled && tick.stabilised)
         terms.stabiliser = stabiliser;
     const std::int16_t shaped = response_level(glided, response);

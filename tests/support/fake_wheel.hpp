@@ -81,7 +81,7 @@ class FakeWheel final : public Wheel {
     // Gives the wheel a rim of `kind` resting at `degrees`, on `clock`'s time.
     void mount_rim(const RimKind& kind, double degrees, Clock& clock) {
         rim.emplace();
-        rim_init(&*rim, &kind, degrees, clock.now());
+        rim_init(&*rim, &kind, degrees, clock.monotonic());
         rim_clock = &clock;
     }
 
@@ -124,7 +124,7 @@ class FakeWheel final : public Wheel {
         }
         std::int16_t read_axis() override {
             if (wheel_.rim) {
-                rim_advance(&*wheel_.rim, wheel_.rim_clock->now());
+                rim_advance(&*wheel_.rim, wheel_.rim_clock->monotonic());
                 wheel_.position = static_cast<std::int16_t>(rim_axis(&*wheel_.rim));
                 return wheel_.position;
             }
@@ -164,7 +164,7 @@ class FakeWheel final : public Wheel {
                 return;
             const bool west = (type_ == DirectionType::cartesian && dir0_ < 0) ||
                               (type_ == DirectionType::polar && dir0_ > 18000);
-            rim_set_level(&*wheel_.rim, west ? -level : level, wheel_.rim_clock->now());
+            rim_set_level(&*wheel_.rim, west ? -level : level, wheel_.rim_clock->monotonic());
         }
 
         FakeWheel& wheel_;

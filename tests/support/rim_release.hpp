@@ -58,7 +58,7 @@ class RimRig {
   public:
     explicit RimRig(const Release& r) : release_(r) {
         rig.wheel.mount_rim(*r.kind, 0.0, rig.clock);
-        rim_hold(&rim(), 0.0, 0.0, rig.clock.now());
+        rim_hold(&rim(), 0.0, 0.0, rig.clock.monotonic());
         std::ostringstream out;
         ffb_start(rig.worker, out);
         rig.worker.tick->stabilised = r.stabilised;
@@ -84,7 +84,7 @@ class RimRig {
         const int ticks = static_cast<int>(std::lround(seconds / TICK_PERIOD));
         std::ostringstream out;
         for (int i = 0; i < ticks; ++i) {
-            rig.state.values_arrived_at.store(rig.clock.now());
+            rig.state.values_arrived_at.store(rig.clock.monotonic());
             ffb_step(rig.worker, out);
             each();
         }
@@ -94,9 +94,9 @@ class RimRig {
     }
 
     Settling let_go() {
-        rim_hold(&rim(), release_.degrees, 0.0, rig.clock.now());
+        rim_hold(&rim(), release_.degrees, 0.0, rig.clock.monotonic());
         run(2.5);  // the glide after the connection and the settings
-        rim_let_go(&rim(), rig.clock.now());
+        rim_let_go(&rim(), rig.clock.monotonic());
         Settling s;
         run(4.0, [&] { s.angles.push_back(rim_degrees(&rim())); });
         const double side = release_.degrees > 0 ? 1.0 : -1.0;

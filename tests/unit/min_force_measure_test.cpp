@@ -121,10 +121,10 @@ class MeasureOnTheWorker : public ::testing::Test {
   protected:
     explicit MeasureOnTheWorker(const RimKind& kind = breaking_at(12.0)) {
         rig.wheel.mount_rim(kind, 10.0, rig.clock);
-        rim_hold(&*rig.wheel.rim, 10.0, 0.0, rig.clock.now());
+        rim_hold(&*rig.wheel.rim, 10.0, 0.0, rig.clock.monotonic());
         EXPECT_TRUE(ffb_start(rig.worker, out));
         set_min_force(5);
-        rim_let_go(&*rig.wheel.rim, rig.clock.now());
+        rim_let_go(&*rig.wheel.rim, rig.clock.monotonic());
     }
     void set_min_force(int value, int max_force = 100) {
         rig.settings.change_wheel(rig.state.wheel_state.load().current, [=](WheelSettings& s) {
@@ -154,7 +154,7 @@ class MeasureOnTheWorker : public ::testing::Test {
 TEST_F(MeasureOnTheWorker, StoresWhatItFoundAndTheForceGlidesBackFromZero) {
     ASSERT_EQ(rig.actions.measure_min_force(), "");
     EXPECT_EQ(rig.actions.measure_min_force(), "Uma medicao ja esta em andamento");
-    const double started = rig.clock.time;
+    const double started = rig.clock.mono;
     run();
     const MeasureReport report = rig.state.wheel_tasks.measure();
     EXPECT_EQ(report.stage, MeasureStage::done) << report.message;
@@ -162,7 +162,7 @@ TEST_F(MeasureOnTheWorker, StoresWhatItFoundAndTheForceGlidesBackFromZero) {
     EXPECT_GE(*report.min_force, 11);
     EXPECT_LE(*report.min_force, 13);
     EXPECT_EQ(min_force(), *report.min_force);
-    EXPECT_LT(rig.clock.time - started, MEASURE_MAX_TIME);
+    EXPECT_LT(rig.clock.mono - started, MEASURE_MAX_TIME);
     EXPECT_EQ(rig.wheel.last_level(), 0);
 
     // The ticks resume with the glide's first step from 0, through the wheel's new response.
@@ -177,7 +177,7 @@ TEST_F(MeasureOnTheWorker, AHandTurningTheWheelIsToldToLetGoAndTheSettingStays) 
     ASSERT_EQ(rig.actions.measure_min_force(), "");
     for (int i = 0; i < 40; ++i)
         ffb_step(rig.worker, out);
-    rim_hold(&*rig.wheel.rim, rim_degrees(&*rig.wheel.rim), 15.0, rig.clock.now());
+    rim_hold(&*rig.wheel.rim, rim_degrees(&*rig.wheel.rim), 15.0, rig.clock.monotonic());
     run();
     const MeasureReport report = rig.state.wheel_tasks.measure();
     EXPECT_EQ(report.stage, MeasureStage::failed);
@@ -187,7 +187,7 @@ TEST_F(MeasureOnTheWorker, AHandTurningTheWheelIsToldToLetGoAndTheSettingStays) 
 
 TEST_F(MeasureOnTheWorker, AWheelThatNeverTurnsFailsUnderItsForceLimitAndKeepsTheSetting) {
     set_min_force(5, 30);
-    rim_hold(&*rig.wheel.rim, 10.0, 0.0, rig.clock.now());  // held still
+    rim_hold(&*rig.wheel.rim, 10.0, 0.0, rig.clock.monotonic());  // held still
     ASSERT_EQ(rig.actions.measure_min_force(), "");
     const int highest = run();
     const MeasureReport report = rig.state.wheel_tasks.measure();
@@ -213,7 +213,7 @@ TEST_F(MeasureOnTheWorker, AWheelLostMidwayOrTheSwitchTurnedOffEndsItAsFailed) {
     for (const Case& c : cases) {
         testing::FfbRig rig;
         rig.wheel.mount_rim(RIM_GEAR, 0.0, rig.clock);
-        rim_hold(&*rig.wheel.rim, 0.0, 0.0, rig.clock.now());  // never turns
+        rim_hold(&*rig.wheel.rim, 0.0, 0.0, rig.clock.monotonic());  // never turns
         ASSERT_TRUE(ffb_start(rig.worker, out));
         ASSERT_EQ(rig.actions.measure_min_force(), "");
         for (int i = 0; i < 50; ++i)

@@ -64,14 +64,14 @@ TEST(Stabiliser, AddsNothingToAPlayersSteadyTurnNorToAStillRim) {
             // Held still off centre, then turned steadily through the centre and beyond, both
             // toward the centre (the way the spring pushes) and away from it.
             const double start = speed > 0 ? -60.0 : 60.0;
-            rim_hold(&rim, start, 0.0, rig.rig.clock.now());
+            rim_hold(&rim, start, 0.0, rig.rig.clock.monotonic());
             const auto never_weighs = [&] {
                 ASSERT_EQ(rig.rig.worker.tick->stabiliser.weight(), 0.0);
             };
             rig.run(1.0, never_weighs);
-            rim_hold(&rim, start, speed, rig.rig.clock.now());
+            rim_hold(&rim, start, speed, rig.rig.clock.monotonic());
             rig.run(std::abs(120.0 / speed), never_weighs);
-            rim_hold(&rim, rim_degrees(&rim), 0.0, rig.rig.clock.now());
+            rim_hold(&rim, rim_degrees(&rim), 0.0, rig.rig.clock.monotonic());
             rig.run(0.5, never_weighs);
         }
     }
@@ -101,9 +101,9 @@ TEST(Stabiliser, ItsWeightRisesAndFallsSmoothlyAndItLetsGoOfAStillRim) {
             rig.let_go();
             return rig.rig.worker.tick->stabiliser;
         }();
-        rim_hold(&rig.rim(), 90.0, 0.0, rig.rig.clock.now());
+        rim_hold(&rig.rim(), 90.0, 0.0, rig.rig.clock.monotonic());
         rig.run(1.0);
-        rim_let_go(&rig.rim(), rig.rig.clock.now());
+        rim_let_go(&rig.rim(), rig.rig.clock.monotonic());
         rig.run(4.0, [&] { weights.push_back(stabiliser.weight()); });
         double most = 0.0;
         for (std::size_t i = 1; i < weights.size(); ++i)
