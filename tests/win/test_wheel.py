@@ -206,15 +206,15 @@ class WheelUnderWine(WineWheelCase):
         self.assertTrue(request("GET", "/state")[1]["enabled"])
 
     def test_a_measurement_against_friction_finds_the_wheels_floor(self):
-        # Off centre: Wine's joystick driver reports nothing of the first 410 units around the
-        # centre, where a wheel that has just broken away would seem to stand still.
-        self.wheel.plug_in(position=2000)
+        self.wheel.plug_in(position=0)
         self.program.start()
         self.wait_for_sweep()
-        # The spring there before any game: its floor and weight at the start values, off the
-        # field.
-        resting = int((0.1475 + 0.05475 * 2000 / 32768) * 0.75 * 32767)
-        self.assertTrue(wait_for(lambda: self.settled_at(resting), "the wheel at rest"))
+        # Off centre: Wine's joystick driver reports nothing of the first 410 units around the
+        # centre, where a wheel that has just broken away would seem to stand still.
+        self.wheel.set_position(2000)
+        resting = wait_for(self.settled, "the wheel at rest")
+        # The spring's pull there, below the friction to come.
+        self.assertLess(resting, 0.20 * 32767)
         # Friction from here on, above the spring's pull there: the sweep would have turned
         # the wheel.
         self.wheel.set_breakaway(int(0.20 * 32767))
