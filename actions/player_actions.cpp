@@ -10,9 +10,13 @@ namespace ffb {
 
 PlayerActions::PlayerActions(State& state, SettingsStore& settings, Monitor& monitor,
                              ActionOutlets outlets)
-    : state_(state), settings_(settings), monitor_(monitor), outlets_(std::move(outlets)) {}
+    : state_(state),
+      settings_(settings),
+      monitor_(monitor),
+      outlets_(std::move(outlets)),
+      saving_(outlets_.saver, [this] { write_settings(); }) {}
 
-void PlayerActions::save() {
+void PlayerActions::write_settings() {
     const SettingsSaved saved =
         outlets_.save_settings ? outlets_.save_settings(settings_) : SettingsSaved();
     if (!saved.kept_as.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/file_worker.hpp"
 #include "monitor/monitor.hpp"
 #include "settings/settings_file.hpp"
 #include "settings/settings_store.hpp"
@@ -15,7 +16,8 @@ namespace ffb {
 // What an action reaches beyond the record, the settings and the journal. The start sequence
 // wires these to the settings file, the tray and the system; tests wire fakes.
 struct ActionOutlets {
-    // Writes config.json from the settings; not written when it could not.
+    // Writes config.json from the settings as they stand when it runs; not written when it
+    // could not. Runs on `saver` when one is given.
     std::function<SettingsSaved(const SettingsStore& settings)> save_settings;
     // Recolours the tray icon after the master switch flipped; safe from any thread.
     std::function<void(bool enabled)> show_enabled;
@@ -24,12 +26,18 @@ struct ActionOutlets {
     // success. Without them the program offers no such switch.
     std::function<bool()> autostart_enabled;
     std::function<std::string(bool enabled)> set_autostart;
+    // The thread that every save runs on, so that no action (the force worker's after a
+    // measurement or a binding, the page's, the tray's) waits for the file, its fsync or a lock
+    // that a write holds. Saves asked for while one waits there are one save; one asked for
+    // while one is being written follows it, so the last change is the one on disk. Without a
+    // saver a save runs at once on the thread of the change.
+    FileWorker* saver = nullptr;
 };
 
 // Everything a player can do, each as one function that makes the change, saves when it
 // should, writes the journal line and tells the tray. The tray menu, the dashboard and any
 // other source of a player's action call these and hold no logic of their own. Safe from any
-// thread.
+// thread; a save is only asked for here, and written, with its journal line, on the saver.
 class PlayerActions {
   public:
     PlayerActions(State& state, SettingsStore& settings, Monitor& monitor, ActionOutlets outlets);
@@ -85,12 +93,15 @@ class PlayerActions {
     Monitor& monitor() const { return monitor_; }
 
   private:
-    void save();
+    void save() { saving_.ask(); }
+    // On the saver: the write, then what the player is told of it.
+    void write_settings();
 
     State& state_;
     SettingsStore& settings_;
     Monitor& monitor_;
-    ActionOutlets outlets_;
+    const ActionOutlets outlets_;
+    CoalescedJob saving_;
 };
 
 }  // namespace ffb

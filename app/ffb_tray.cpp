@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "ffb/wheel.hpp"
 #include "ffb/wheel_lifecycle.hpp"
 #include "host/clock.hpp"
+#include "host/file_worker.hpp"
 #include "host/folders.hpp"
 #include "monitor/journal.hpp"
 #include "monitor/monitor.hpp"
@@ -60,8 +62,8 @@ void notify_player(const std::string& message) {
         icon->notify(message, "Velantor");
 }
 
-// The force-feedback, telemetry and dashboard workers, in that order, then the journal's log
-// writer; detached, because the process ends with the tray loop whatever they are doing.
+// The force-feedback, telemetry and dashboard workers, in that order; detached, because the
+// process ends with the tray loop whatever they are doing.
 void start_workers(const Program& program, const Folders& folders) {
     std::thread([program] {
         auto wheel = ffb::make_wheel();
@@ -79,12 +81,19 @@ void start_workers(const Program& program, const Folders& folders) {
                  [&folders] { return ffb::read_page_file(folders.BASE_DIR / "dashboard.html"); },
              .recordings = &program.recordings});
     }).detach();
-    std::thread([program, &folders] {
-        ffb::journal_log_loop(program.monitor.journal(), folders.LOG_PATH);
-    }).detach();
 }
 
+// The one thread that writes config.json and the log; every other thread only hands it work.
+// Made in main before anything can be saved or noted, never destroyed.
+ffb::FileWorker* saver = nullptr;
+
+// Longest that the end waits for the saver. A change made just before "Sair" or SIGTERM is
+// still written; a disk that holds a write longer than this does not keep the program open.
+constexpr std::chrono::seconds LAST_SAVE_TIME{10};
+
 [[noreturn]] void end_process() {
+    if (saver)
+        saver->finish(LAST_SAVE_TIME);
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -101,6 +110,8 @@ int main() {
                                  ffb::executable_dir() / "ffb_tray.log"};
     static ffb::State& state = *new ffb::State();
     static ffb::Monitor& monitor = *new ffb::Monitor(ffb::system_clock());
+    saver = new ffb::FileWorker();
+    monitor.journal().log_to(*saver, folders.LOG_PATH);
     monitor.note("Programa iniciado");
     static ffb::ConfigFile& config_file = *new ffb::ConfigFile(folders.CONFIG_PATH);
     static ffb::SettingsStore& settings = *new ffb::SettingsStore(config_file.load());
@@ -116,7 +127,8 @@ int main() {
              },
          .autostart_enabled = [] { return ffb::autostart_enabled(folders.EXECUTABLE); },
          .set_autostart =
-             [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); }});
+             [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); },
+         .saver = saver});
     // Beside config.json, as the settings are.
     static ffb::Recordings& recordings =
         *new ffb::Recordings(folders.CONFIG_PATH.parent_path() / ffb::RECORDINGS_FOLDER, state,

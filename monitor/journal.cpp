@@ -46,7 +46,8 @@ void Journal::add(std::string_view text) {
             unlogged_.pop_front();
         unlogged_.push_back(std::move(event));
     }
-    logged_.notify_one();
+    if (log_)
+        log_->ask();
 }
 
 std::vector<JournalEvent> Journal::events() const {
@@ -54,9 +55,8 @@ std::vector<JournalEvent> Journal::events() const {
     return {events_.begin(), events_.end()};
 }
 
-std::vector<JournalEvent> Journal::wait_unlogged() {
-    std::unique_lock lock(mutex_);
-    logged_.wait(lock, [this] { return !unlogged_.empty(); });
+std::vector<JournalEvent> Journal::take_unlogged() {
+    std::lock_guard lock(mutex_);
     std::vector<JournalEvent> taken(std::make_move_iterator(unlogged_.begin()),
                                     std::make_move_iterator(unlogged_.end()));
     unlogged_.clear();
@@ -107,14 +107,16 @@ bool append_to_log(const std::filesystem::path& path, std::string_view lines) {
            replace_file(path, newer);
 }
 
-void journal_log_loop(Journal& journal, const std::filesystem::path& path) {
-    for (;;) {
+void Journal::log_to(FileWorker& worker, const std::filesystem::path& path) {
+    log_ = std::make_unique<CoalescedJob>(&worker, [this, path] {
         std::string lines;
-        for (const JournalEvent& event : journal.wait_unlogged())
+        for (const JournalEvent& event : take_unlogged())
             lines += log_line(event);
         // A log that cannot be written is not the player's concern; the journal goes on.
-        append_to_log(path, lines);
-    }
+        if (!lines.empty())
+            append_to_log(path, lines);
+    });
+    log_->ask();
 }
 
 }  // namespace ffb

@@ -1,16 +1,17 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/clock.hpp"
+#include "host/file_worker.hpp"
 
 namespace ffb {
 
@@ -21,7 +22,7 @@ struct JournalEvent {
 
 // The last notable events of this run, for the dashboard and the log file. Any thread may add
 // to it; adding takes a short lock and never touches a file, so the force-feedback worker can
-// report too. The log file is written by journal_log_loop on a thread of its own.
+// report too. The log file is written on a file worker (log_to).
 class Journal {
   public:
     static constexpr std::size_t JOURNAL_CAPACITY = 200;
@@ -36,16 +37,21 @@ class Journal {
     // Oldest first.
     std::vector<JournalEvent> events() const;
 
-    // Waits until an event is waiting for the log, then takes every waiting one, oldest first.
-    // At most JOURNAL_CAPACITY wait: when the log falls behind, the oldest are dropped.
-    std::vector<JournalEvent> wait_unlogged();
+    // Takes every event waiting for the log, oldest first; none when none waits. At most
+    // JOURNAL_CAPACITY wait: when the log falls behind, the oldest are dropped.
+    std::vector<JournalEvent> take_unlogged();
+
+    // From now on every event, and those already waiting, is appended to the log at `path` by
+    // `worker`, which outlives the journal's use. Called once, before any other thread adds.
+    void log_to(FileWorker& worker, const std::filesystem::path& path);
 
   private:
     Clock& clock_;
     mutable std::mutex mutex_;
-    std::condition_variable logged_;
     std::deque<JournalEvent> events_;
     std::deque<JournalEvent> unlogged_;
+    // Set once by log_to before other threads add, then only asked.
+    std::unique_ptr<CoalescedJob> log_;
 };
 
 // Size that the log file stays under; beyond it the older half goes to the ".1" file.
@@ -59,8 +65,5 @@ std::string log_line(const JournalEvent& event);
 // twice the limit is started over without being read. Returns false when the file cannot be
 // written; the caller goes on without it.
 bool append_to_log(const std::filesystem::path& path, std::string_view lines);
-
-// The log writer: appends every event of the journal to `path`, for the life of the process.
-[[noreturn]] void journal_log_loop(Journal& journal, const std::filesystem::path& path);
 
 }  // namespace ffb

@@ -79,7 +79,8 @@ struct SettingsSaved {
     std::string kept_as;
 };
 
-// config.json over one run: read once at start, then rewritten after each change. A regular
+// config.json over one run: read once at start, then rewritten after each change, on the
+// program's saver thread (see ActionOutlets::saver), which alone calls save. A regular
 // file that was there but could not be read (a stray comma, too large, a number out of range)
 // still starts the program on the start values, as no file would; before the first save writes
 // over it, it is kept under the first free name of config.json.ilegivel,

@@ -17,6 +17,7 @@ from program import Program
 
 BINARY = Path(os.environ["FFB_TRAY_TEST_WHEEL"])
 SENDER = Path(os.environ["FFB_TELEMETRY_SEND"])
+SLOW_FSYNC = os.environ["FFB_SLOW_FSYNC"]
 DASHBOARD = "http://127.0.0.1:8787"
 SWEEP = ([("cartesian", -1, 550 * step) for step in range(1, 21)]
          + [("cartesian", 1, 550 * step) for step in range(1, 21)]
@@ -81,6 +82,12 @@ class ProgramWithAWheel(unittest.TestCase):
         written.write_text(f"{pos}\n")
         written.replace(self.axis)
 
+    def saved_config(self, condition):
+        """config.json once the program's saver has written what `condition` looks for."""
+        path = self.program.folder / "config.json"
+        return wait_for(lambda: (lambda c: c if condition(c) else None)(
+            json.loads(path.read_text())), "config.json")
+
     def settles_at(self, level):
         """Whether the last second of ticks all gave `level`."""
         return self.settled() == level
@@ -115,7 +122,7 @@ class ProgramWithAWheel(unittest.TestCase):
         # A heavier setting from the dashboard reaches the file and the wheel.
         config = http("/set_slider", {"key": "peso_pct", "value": 50})
         self.assertEqual(config["peso_pct"], 50)
-        on_disk = json.loads((self.program.folder / "config.json").read_text())
+        on_disk = self.saved_config(lambda c: c["peso_pct"] == 50)
         self.assertEqual(len(on_disk), 18)
         self.assertEqual((on_disk["peso_pct"], on_disk["retorno_pct"], on_disk["use_speed"]),
                          (50, 86, True))
@@ -226,7 +233,7 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertAlmostEqual(newest["sum"], 4297 / 32767, places=3)
         self.assertFalse(newest["clipped"])
 
-        on_disk = json.loads((self.program.folder / "config.json").read_text())
+        on_disk = self.saved_config(lambda c: "wheel_settings" in c)
         self.assertEqual(list(on_disk)[18:], ["wheel_settings"])
         self.assertEqual(on_disk["wheel_settings"],
                          {"03000000746500007777000000000000": {
@@ -333,13 +340,57 @@ class ProgramWithAWheel(unittest.TestCase):
         self.assertEqual(result["state"], "done", result)
         self.assertIn(result["min_force"], (11, 12, 13))
         self.assertEqual(http("/wheel_settings")["min_force"], result["min_force"])
-        on_disk = json.loads((self.program.folder / "config.json").read_text())
+        on_disk = self.saved_config(lambda c: "wheel_settings" in c)
         self.assertEqual(on_disk["wheel_settings"]["03000000746500007777000000000000"]["min_force"],
                          result["min_force"])
         # Never beyond 40 % of full scale.
         self.assertLessEqual(max(abs(level) for _, _, level in self.updates()[len(SWEEP):]),
                              0.4 * 32767)
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
+    def test_a_disk_whose_fsync_takes_400_ms_never_holds_the_ticks(self):
+        self.buttons = self.program.folder / "buttons"
+        self.program.environment.update({
+            "LD_PRELOAD": SLOW_FSYNC, "FFB_TEST_WHEEL_TIMES": "1",
+            "FFB_TEST_WHEEL_BUTTONS": str(self.buttons),
+            "FFB_TEST_WHEEL_BREAKAWAY": str(int(0.12 * 32767))})
+        self.set_position(0)
+        self.program.start()
+        wait_for(lambda: len(self.log.read_text().splitlines()) > len(SWEEP) + 125, "the ticks")
+        from_line = len(self.log.read_text().splitlines()) - 1
+
+        # A finished measurement and a button binding, saved by the force worker...
+        http("/wheel_settings/measure", {})
+        measured = wait_for(lambda: (lambda m: m if m["state"] != "running" else None)(
+            http("/wheel_settings")["measure"]), timeout=20)
+        self.assertEqual(measured["state"], "done", measured)
+        self.assertTrue(http("/wheel_settings/button", {"listen": True})["listening"])
+        time.sleep(0.2)
+        self.press(3)
+        wait_for(lambda: not http("/wheel_settings")["listening"])
+        # ...then a slider and a profile, saved from the page.
+        http("/set_slider", {"key": "peso_pct", "value": 50})
+        self.play(STATE)
+        wait_for(lambda: http("/profiles")["vehicle"] == "Fendt 942", "the vehicle")
+        http("/profiles/save", {"vehicle": "Fendt 942"})
+        self.saved_config(lambda c: "Fendt 942" in c.get("profiles", {}))
+
+        lines = self.log.read_text().splitlines()[from_line:-1]
+        times = [int(line.split()[3]) for line in lines]
+        gaps = [(later - earlier) / 1e6 for earlier, later in zip(times, times[1:])]
+        self.assertGreater(len(gaps), 125, "at least a second of ticks")
+        self.assertLessEqual(max(gaps), 50, "the longest gap between two ticks, in ms")
+        on_disk = json.loads((self.program.folder / "config.json").read_text())
+        wheel = on_disk["wheel_settings"]["03000000746500007777000000000000"]
+        self.assertEqual((wheel["min_force"], wheel["ffb_button"], on_disk["peso_pct"]),
+                         (measured["min_force"], 3, 50))
+
+        # A change just before the end is still written, however long the disk takes. The
+        # vehicle's profile is in force, so it lands there.
+        http("/set_slider", {"key": "retorno_pct", "value": 40})
+        self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+        on_disk = json.loads((self.program.folder / "config.json").read_text())
+        self.assertEqual(on_disk["profiles"]["Fendt 942"]["retorno_pct"], 40)
 
 
 if __name__ == "__main__":

@@ -30,11 +30,32 @@ TEST(Journal, KeepsTheLastTwoHundredEventsAndHandsEachToTheLogOnce) {
     EXPECT_EQ(events.back().time, clock.time);
 
     // The log fell behind: the oldest waiting events were dropped, the newest wait.
-    const std::vector<JournalEvent> unlogged = journal.wait_unlogged();
+    const std::vector<JournalEvent> unlogged = journal.take_unlogged();
     ASSERT_EQ(unlogged.size(), Journal::JOURNAL_CAPACITY);
     EXPECT_EQ(unlogged.front().text, "evento 50");
     journal.add("depois");
-    EXPECT_EQ(journal.wait_unlogged().size(), 1u);
+    EXPECT_EQ(journal.take_unlogged().size(), 1u);
+    EXPECT_TRUE(journal.take_unlogged().empty());
+}
+
+TEST(Journal, TheLogGetsEveryEventOnceInOrderFromTheWorker) {
+    const testing::TempFolder folder("ffb_journal_");
+    const fs::path log = folder / "ffb_tray.log";
+    testing::FakeClock clock(0.0);
+    Journal journal(clock);
+    journal.add("antes");
+    {
+        FileWorker worker;
+        journal.log_to(worker, log);
+        for (int i = 0; i < 50; ++i)
+            journal.add("evento " + std::to_string(i));
+        ASSERT_TRUE(worker.finish(std::chrono::seconds(10)));
+        journal.add("depois");
+    }
+    std::string expected = "1970-01-01 00:00:00 UTC antes\n";
+    for (int i = 0; i < 50; ++i)
+        expected += "1970-01-01 00:00:00 UTC evento " + std::to_string(i) + "\n";
+    EXPECT_EQ(read_file(log), expected + "1970-01-01 00:00:00 UTC depois\n");
 }
 
 TEST(Journal, ATextFromOutsideCannotBreakALineOrRunLong) {

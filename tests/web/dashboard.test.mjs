@@ -230,8 +230,11 @@ describe("the wheel on the page", () => {
     await page.getByText("Usar o primeiro volante").click();
     await page.locator("#wheel-status[data-state=in_use]").waitFor({ timeout: 10000 });
     assert.equal(await notice.isVisible(), false);
-    const saved = savedConfig(program);
-    assert.equal("wheel" in saved, false);
+    const saved = await eventually(() => {
+      const config = savedConfig(program);
+      assert.equal("wheel" in config, false);
+      return config;
+    });
     assert.equal(Object.keys(saved).length, 18);
     assert.equal(saved.peso_pct, 30);
   });

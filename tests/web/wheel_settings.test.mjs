@@ -86,7 +86,7 @@ test("the page binds the wheel's button and measures its minimum force", {
     await page.waitForTimeout(300);
     writeFileSync(buttons, "5");
     await page.waitForFunction(() => document.querySelector("#ffb-button").textContent === "botao 5");
-    assert.equal(savedConfig(program).wheel_settings[GUID].ffb_button, 5);
+    await eventually(() => assert.equal(savedConfig(program).wheel_settings[GUID].ffb_button, 5));
     writeFileSync(buttons, "");
     await page.locator("#ffb-button-clear").click();
     await page.waitForFunction(() => document.querySelector("#ffb-button").textContent === "nenhum");

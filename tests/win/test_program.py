@@ -95,7 +95,8 @@ class ProgramUnderWine(unittest.TestCase):
         status, payload = request("POST", "/set_slider", {"key": "peso_pct", "value": 37})
         self.assertEqual(status, 200)
         self.assertEqual(payload["peso_pct"], 37)
-        saved = config.read_bytes()
+        # Written on the program's saver, shortly after the reply.
+        saved = wait_for(lambda: config.exists() and config.read_bytes(), "config.json")
         self.assertEqual(json.loads(saved)["peso_pct"], 37)
         self.assertIn(b"\r\n", saved)
 
