@@ -50,7 +50,7 @@ class MinForceMeasure {
     double side_started_ = 0.0;
     double sent_ = 0.0;           // percent, the level sent at the last tick
     double resting_level_ = 0.0;  // percent, sent at the last tick that found the wheel unmoved
-    int last_moved_ = 0;  // raw units the way it is pushed, at the last tick
+    int last_moved_ = 0;          // raw units the way it is pushed, at the last tick
     double found_[2] = {0.0, 0.0};
     MeasureOutcome outcome_ = MeasureOutcome::running;
 };

@@ -72,7 +72,8 @@ static void step(Rim* rim, double dt) {
             return;
         velocity += (driving - copysign(k->friction, driving)) / k->inertia * dt;
     } else {
-        const double next = velocity + (driving - copysign(k->friction, velocity)) / k->inertia * dt;
+        const double next =
+            velocity + (driving - copysign(k->friction, velocity)) / k->inertia * dt;
         /* Friction stops the rim; it never turns it back. */
         velocity = (next > 0.0) == (velocity > 0.0) ? next : 0.0;
     }

@@ -14,8 +14,8 @@
 extern "C" {
 #endif
 
-#define RIM_STEP 0.0001      /* seconds, the longest integration step */
-#define RIM_PENDING_MAX 64   /* level updates on their way to the motor */
+#define RIM_STEP 0.0001       /* seconds, the longest integration step */
+#define RIM_PENDING_MAX 64    /* level updates on their way to the motor */
 #define RIM_AXIS_SPAN 65536.0 /* axis units over the rotation range */
 
 typedef struct RimKind {
