@@ -287,6 +287,8 @@ TEST(TickRates, TheWheelGetsTheSameForcesInTimeAt125250And500) {
         rig.state.gear.store(3);
         std::ostringstream out;
         EXPECT_TRUE(ffb_start(rig.worker, out));
+        // Held by hands, as the turning wheel is here, a rim is never left to the stabiliser.
+        rig.worker.tick->stabilised = false;
         rig.settings.change_wheel(rig.worker.life.current,
                                   [rate](WheelSettings& wheel) { wheel.tick_rate = rate; });
         rig.settings.change([](SettingValues& values) {
