@@ -16,7 +16,7 @@ from rim import FREE, KINDS, breakaway_percent, hold, settling, turn  # noqa: E4
 
 
 class RimOfEachKind(WineWheelCase):
-    """One run of the program for every kind: the fake swaps its rim while the program runs."""
+    """One run of the program a test, for every kind: the fake swaps its rim while it runs."""
 
     def spring_held_since(self, since):
         """Whether a force other than none has reached the wheel after `since` (the monotonic
