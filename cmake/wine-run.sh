@@ -30,8 +30,10 @@ if [[ -n $wheel_lib ]]; then
 fi
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No .NET or Gecko installers: they would ask questions on the first start.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or Gecko installers: they would ask questions on the first start. No menu builder:
+# the Start menu entries and file types of what the tests install stay inside the prefix
+# instead of turning into entries of the host's own desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 limit="${FFB_WINE_TIMEOUT:-300}"
 # "display pid" of the Xvfb that the running Wine server's programs draw on.

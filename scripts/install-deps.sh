@@ -9,8 +9,8 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev
     xvfb xauth xdotool trayer dbus-x11 imagemagick
-    # The release command packs the Windows program in a zip.
-    zip
+    # The Windows program is packed in a zip and in an installer made with NSIS (makensis).
+    zip nsis
     chromium
     # The Windows build: the cross compiler, Wine to run its tests, and dpkg-source to unpack
     # SDL2's source package.
