@@ -64,21 +64,7 @@ for cores in all 2; do
     kill "$copy"; wait "$copy" 2>/dev/null || true
     $pin "$bench/bare_epoll_server" 8789 "$folder/state.json" &
     pids+=($!); bare=$!
-    $pin python3 - "$folder/state.json" 2>/dev/null <<'PYTHON' &
-import sys
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-body = open(sys.argv[1], "rb").read()
-class State(BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-ThreadingHTTPServer(("127.0.0.1", 8788), State).serve_forever()
-PYTHON
+    $pin python3 bench/python_state_server.py "$folder/state.json" 8788 2>/dev/null &
     pids+=($!); python=$!
     wait_up 8789; wait_up 8788
     declare -A figures=()
