@@ -70,6 +70,7 @@ class Session : public std::enable_shared_from_this<Session> {
         reply();
     }
     void read_request();
+    void read_body();
     void request_read();
     void reply();
     // `keep_alive`: the connection then waits for the client's next request rather than close.
@@ -320,6 +321,17 @@ void Session::on_head(beast::error_code error) {
         case RequestReading::Next::read_body:
             break;
     }
+    if (!reading_->continue_expected())
+        return read_body();
+    // Without it the client holds the body back for a second before sending it anyway.
+    asio::async_write(stream_, asio::buffer(CONTINUE_REPLY),
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          if (!error)
+                              self->read_body();
+                      });
+}
+
+void Session::read_body() {
     http::async_read(stream_, buffer_, reading_->body_parser(),
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                          self->on_body(error);

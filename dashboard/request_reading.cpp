@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 
@@ -71,6 +72,8 @@ RequestReading::Next RequestReading::head_read(const DashboardHandler& handler) 
                   (request_.method == "POST" || request_.content_length == 0);
     if (request_.method != "POST" || request_.content_length == 0)
         return Next::handle;
+    continue_expected_ = fields.version() >= 11 &&
+                         boost::beast::iequals(fields[http::field::expect], "100-continue");
     body_parser_.emplace(std::move(*head_parser_));
     body_parser_->body_limit(DashboardHandler::MAX_BODY);
     return Next::read_body;

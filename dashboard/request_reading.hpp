@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -14,6 +15,10 @@ namespace ffb {
 
 // Largest request head the server reads; a longer one is malformed.
 inline constexpr std::size_t REQUEST_HEADER_LIMIT = 16 * 1024;
+
+// The interim reply that lets a client waiting on "Expect: 100-continue" send its body. Only a
+// client that spoke HTTP/1.1 is sent one, so its version is that.
+inline constexpr std::string_view CONTINUE_REPLY = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The reading of one request, in the order the server keeps whatever carries the bytes: the head
 // within its limit; then the head alone decides a refusal, before any body byte is read; then the
@@ -42,6 +47,11 @@ class RequestReading {
     // each read a different one.
     Next head_read(const DashboardHandler& handler);
 
+    // Before the body is read: the client said "Expect: 100-continue" and holds the body back
+    // until the interim reply CONTINUE_REPLY (or a second of waiting), so the server sends it.
+    // An HTTP/1.0 request's expectation is ignored, as HTTP/1.1 asks.
+    bool continue_expected() const { return continue_expected_; }
+
     boost::beast::http::request_parser<boost::beast::http::string_body>& body_parser() {
         return *body_parser_;
     }
@@ -66,6 +76,7 @@ class RequestReading {
     Request request_;
     Reply answer_;
     bool keep_alive_ = false;
+    bool continue_expected_ = false;
 };
 
 }  // namespace ffb

@@ -74,7 +74,12 @@ void follow_settings(TickState& tick, const Settings& settings) {
 // nothing compared across the stall.
 void follow_stream(const FfbContext& context, TickState& tick) {
     const State& state = context.state;
+    // The epoch before the flag: a game seen gone had not finished a first body at that read.
+    const std::uint64_t epoch = state.connection_epoch.open_read();
     const bool connected = state.game_connected.load();
+    if (!connected)
+        tick.epoch_without_game = epoch;
+    tick.game_values = connected && epoch != tick.epoch_without_game;
     const bool stalled = connected && values_stalled(state, context.clock.monotonic());
     if (stalled == tick.stalled)
         return;
@@ -121,7 +126,7 @@ void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
     tick.last_pos = pos;
     const bool enabled = state.enabled.load();
     ForceTerms terms;
-    if (enabled && tick.stalled)
+    if (enabled && (tick.stalled || !tick.game_values))
         terms = steady_terms(tick.resting, settings, context.clock, pos, velocity);
     else if (enabled)
         terms = force_terms(state, settings, context.clock, tick.event_detector, pos, velocity);

@@ -38,7 +38,14 @@ struct TickState {
     // The connected game's stream has stopped: the force is that of no game until values
     // arrive again.
     bool stalled = false;
-    // The live keys at their start values: what the force is computed from while stalled.
+    // The connection epoch when no game was last seen connected: a game connected since then
+    // that has not moved it has sent no values yet, and the record holds those of no game.
+    std::uint64_t epoch_without_game = ~std::uint64_t{0};
+    // The record holds a connected game's values (true also when they have stalled).
+    bool game_values = false;
+    // The live keys at their start values: what the force is computed from with no game's
+    // values, as before any game connected, so that before, during a stall and after a
+    // disconnection the wheel weighs the same.
     State resting;
 };
 
@@ -64,7 +71,8 @@ void record_tick(const FfbContext& context, int pos, int velocity, bool enabled,
                  const ForceTerms& terms, std::int16_t level, bool telemetry_stalled = false);
 
 // One tick: read the axis, compute the force (0 while disabled) from the settings in force,
-// read once, and from the game's values (the start values while its stream is stalled), write
+// read once, and from the game's values (the start values while none are in or its stream is
+// stalled), write
 // the level, glided after a connection, a disconnection, a stall and its end, another set of
 // settings taking force or the master switch turning on, then shaped by the wheel's response,
 // and record it: the level as the wheel receives it, the clip as the force was computed.

@@ -57,6 +57,74 @@ std::vector<VehicleProfile> profiles_from_json(const Json& member) {
     return profiles;
 }
 
+std::optional<Json> config_json_from_text(std::string_view text) {
+    // nlohmann would skip a byte-order mark; the file is read as plain text, where one is a
+    // fault before the opening brace.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return std::nullopt;
+    bool too_deep = false;
+    const auto within_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
+        too_deep = too_deep || depth > MAX_SETTINGS_DEPTH;
+        return !too_deep;  // nothing more is kept once the document is refused
+    };
+    Json document = Json::parse(text, within_depth, /*allow_exceptions=*/false);
+    if (too_deep || document.is_discarded() || !document.is_object())
+        return std::nullopt;
+    return document;
+}
+
+// Whether `written` holds every value of `held`: each member of an object, at any depth, under
+// the same name with the same value. A member the file lacks takes its start value, which loses
+// nothing, so an empty object is held by anything.
+bool holds(const Json* written, const Json& held) {
+    if (held.is_object() && held.empty())
+        return true;
+    if (!written)
+        return held.is_null();
+    if (!held.is_object())
+        return *written == held;
+    if (!written->is_object())
+        return false;
+    for (const auto& [name, value] : held.items()) {
+        if (!holds(member_of(*written, name), value))
+            return false;
+    }
+    return true;
+}
+
+// The same for a profile's values, whose percentages go through the shared conversion as the
+// general ones do: that conversion changes them by design.
+bool holds_profile(const Json* written, const Json& held) {
+    if (!held.is_object())
+        return false;  // not a profile: dropped
+    for (const auto& [name, value] : held.items()) {
+        if (!find_slider(name) && !holds(written ? member_of(*written, name) : nullptr, value))
+            return false;
+    }
+    return written != nullptr;
+}
+
+// Whether the settings written from `snapshot` lose anything that `config` held, beyond what
+// the loading rules of the general values do by design: a percentage converted or refused, and
+// the master switch, which is never kept.
+bool loses_anything(const Json& config, const Json& snapshot) {
+    for (const auto& [name, value] : config.items()) {
+        if (name == "enabled" || find_slider(name))
+            continue;
+        const Json* written = member_of(snapshot, name);
+        if (name != "profiles" || !value.is_object()) {
+            if (!holds(written, value))
+                return true;
+            continue;
+        }
+        for (const auto& [profile, values] : value.items()) {
+            if (!holds_profile(written ? member_of(*written, profile) : nullptr, values))
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Json setting_values_json(const SettingValues& values) {
@@ -119,19 +187,10 @@ std::string config_file_text(const Json& snapshot, std::string_view line_end) {
 }
 
 std::optional<SettingsDocument> document_from_config_text(std::string_view text) {
-    // nlohmann would skip a byte-order mark; the file is read as plain text, where one is a
-    // fault before the opening brace.
-    if (text.starts_with("\xEF\xBB\xBF"))
+    const std::optional<Json> config = config_json_from_text(text);
+    if (!config)
         return std::nullopt;
-    bool too_deep = false;
-    const auto within_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
-        too_deep = too_deep || depth > MAX_SETTINGS_DEPTH;
-        return !too_deep;  // nothing more is kept once the document is refused
-    };
-    const Json document = Json::parse(text, within_depth, /*allow_exceptions=*/false);
-    if (too_deep || document.is_discarded() || !document.is_object())
-        return std::nullopt;
-    return document_from_config(document);
+    return document_from_config(*config);
 }
 
 SettingsDocument load_config(const std::filesystem::path& config_path) {
@@ -151,13 +210,16 @@ bool save_config(const SettingsStore& settings, const std::filesystem::path& con
 
 SettingsDocument ConfigFile::load() {
     const std::optional<std::string> text = read_regular_file(path_, MAX_SETTINGS_SIZE);
-    std::optional<SettingsDocument> document =
-        text ? document_from_config_text(*text) : std::nullopt;
-    // A folder, a pipe or a device holds no settings of the player's: as good as no file.
+    const std::optional<Json> config = text ? config_json_from_text(*text) : std::nullopt;
+    SettingsDocument document = config ? document_from_config(*config) : SettingsDocument{};
+    // A folder, a pipe or a device holds no settings of the player's: as good as no file. A
+    // file that reads but holds something its settings cannot carry (a hand-edited member of
+    // the wrong shape, a value beyond its range) is kept as one that cannot be read is.
     std::error_code ignored;
     std::lock_guard lock(saving_);
-    unreadable_ = !document && std::filesystem::is_regular_file(path_, ignored);
-    return document ? *std::move(document) : SettingsDocument{};
+    unreadable_ = config ? loses_anything(*config, config_snapshot(document))
+                         : std::filesystem::is_regular_file(path_, ignored);
+    return document;
 }
 
 SettingsSaved ConfigFile::save(const SettingsStore& settings) {

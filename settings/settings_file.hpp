@@ -85,6 +85,10 @@ struct SettingsSaved {
 // still starts the program on the start values, as no file would; before the first save writes
 // over it, it is kept under the first free name of config.json.ilegivel,
 // config.json.ilegivel.2, ..., never over an earlier one, so a player's settings are never lost.
+// So is a file that reads but whose settings the program cannot carry whole: the first save
+// would drop or change something it held (a member of the wrong shape, a profile or wheel that
+// cannot be taken, a name that is trimmed, a wheel value that is clamped, a member the program
+// does not know), other than a general percentage through its conversion or `enabled`.
 class ConfigFile {
   public:
     explicit ConfigFile(std::filesystem::path path) : path_(std::move(path)) {}

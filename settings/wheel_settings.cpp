@@ -1,5 +1,6 @@
 #include "settings/wheel_settings.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "settings/wheel_choice.hpp"
@@ -8,19 +9,31 @@ namespace ffb {
 
 namespace {
 
-std::optional<int> whole_in(const Json& value, int min, int max) {
-    std::int64_t number = 0;
+// A whole JSON number; one beyond `max` (or beyond what an int64 holds) as max + 1.
+std::optional<std::int64_t> whole_number(const Json& value, int max) {
     if (value.is_number_unsigned())
-        number = value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)
-                     ? std::int64_t{max} + 1
-                     : static_cast<std::int64_t>(value.get<std::uint64_t>());
-    else if (value.is_number_integer())
-        number = value.get<std::int64_t>();
-    else
+        return value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)
+                   ? std::int64_t{max} + 1
+                   : static_cast<std::int64_t>(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<int> whole_in(const Json& value, int min, int max) {
+    const std::optional<std::int64_t> number = whole_number(value, max);
+    if (!number || *number < min || *number > max)
         return std::nullopt;
-    if (number < min || number > max)
+    return static_cast<int>(*number);
+}
+
+// A hand-edited file's response value: out of range it is clamped, as a percentage is, so a
+// player's 35 for a bound of 30 becomes 30 rather than nothing.
+std::optional<int> whole_clamped(const Json& value, int min, int max) {
+    const std::optional<std::int64_t> number = whole_number(value, max);
+    if (!number)
         return std::nullopt;
-    return static_cast<int>(number);
+    return static_cast<int>(std::clamp<std::int64_t>(*number, min, max));
 }
 
 WheelSettings wheel_settings_from_json(const Json& value) {
@@ -32,7 +45,8 @@ WheelSettings wheel_settings_from_json(const Json& value) {
     }
     for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS) {
         if (const auto member = value.find(key.name); member != value.end())
-            settings.response.*key.member = wheel_response_value(key, *member).value_or(key.start);
+            settings.response.*key.member =
+                whole_clamped(*member, key.min, key.max).value_or(key.start);
     }
     if (const auto button = value.find("ffb_button"); button != value.end())
         settings.ffb_button = wheel_button_value(*button);

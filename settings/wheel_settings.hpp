@@ -46,8 +46,9 @@ Json wheel_settings_map_json(const WheelSettingsMap& wheels);
 
 // The wheels of config.json's `wheel_settings`. A member that is not an object gives none; an
 // entry whose key is not a GUID or whose value is not an object is dropped; within an entry a
-// missing, mistyped or out-of-range value takes its start value, and a name that is not a text
-// of at most MAX_WHEEL_NAME bytes is empty.
+// response value beyond its range is clamped to it, a missing or mistyped one and a button out
+// of range take their start values, and a name that is not a text of at most MAX_WHEEL_NAME
+// bytes is empty.
 WheelSettingsMap wheel_settings_map_from_json(const Json& member);
 
 }  // namespace ffb

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "host/regular_file.hpp"
 #include "telemetry/recording_format.hpp"
 
 namespace ffb {
@@ -97,6 +98,14 @@ std::optional<std::string> RecordingFolder::create(double start) const {
             return name;
     }
     return std::nullopt;
+}
+
+bool RecordingFolder::append(std::string_view name, std::string_view bytes) const {
+    return append_to_regular_file(path_of(name), bytes);
+}
+
+bool RecordingFolder::remove(std::string_view name) const {
+    return delete_own_file(path_of(name));
 }
 
 }  // namespace ffb

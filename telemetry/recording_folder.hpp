@@ -27,10 +27,12 @@ std::string recording_name(double time, int attempt = 0);
 // from outside holds no separator, no ".." and no other extension.
 bool is_recording_name(std::string_view name);
 
-// The recordings' folder, reached only through the names it lists.
+// The recordings' folder, reached only through the names it lists. Writing and deleting a
+// recording are virtual, so that a test can stand in for a disk that fills up.
 class RecordingFolder {
   public:
     explicit RecordingFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    virtual ~RecordingFolder() = default;
 
     // The recordings now in the folder, by name (oldest first); links and anything else not a
     // regular file left out. Nothing when the folder cannot be read.
@@ -39,6 +41,10 @@ class RecordingFolder {
     std::optional<std::filesystem::path> listed(std::string_view name) const;
     // Makes the folder and a new recording file named for `start`; its name, or nothing.
     std::optional<std::string> create(double start) const;
+    // Appends `bytes` to the recording `name`; false when not all of them were written.
+    virtual bool append(std::string_view name, std::string_view bytes) const;
+    // Deletes the recording `name`; false when it could not be.
+    virtual bool remove(std::string_view name) const;
     std::filesystem::path path_of(std::string_view name) const { return folder_ / name; }
 
   private:

@@ -38,7 +38,7 @@ std::string Recordings::remove(const std::string& name) {
         return "A gravacao esta tocando: pare-a antes";
     if (recorder_.writing() == name)
         return "A gravacao esta em andamento: pare-a antes";
-    if (!delete_own_file(*path))
+    if (!folder_.remove(name))
         return "A gravacao nao pode ser apagada";
     return "";
 }
@@ -53,9 +53,16 @@ RecordingsStatus Recordings::status() {
     const std::optional<std::vector<FolderFile>> files = folder_.list();
     if (!files)
         return status;
+    // The one being written grows at every write: it says how long it is, and it is read once
+    // it is finished.
+    const std::optional<TelemetryRecorder::Progress> writing = recorder_.progress();
     const std::lock_guard lock(lengths_mutex_);
     std::map<std::pair<std::string, std::uintmax_t>, double> lengths;
     for (const FolderFile& file : *files) {
+        if (writing && file.name == writing->name) {
+            status.items.push_back({file.name, writing->seconds, writing->bytes});
+            continue;
+        }
         const auto key = std::make_pair(file.name, file.bytes);
         auto known = lengths_.find(key);
         double seconds = 0.0;

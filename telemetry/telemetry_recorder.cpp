@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/regular_file.hpp"
 #include "telemetry/recording_format.hpp"
 
 namespace ffb {
@@ -63,6 +62,13 @@ std::optional<std::string> TelemetryRecorder::writing() const {
     return phase_ == Phase::recording ? std::optional(name_) : std::nullopt;
 }
 
+std::optional<TelemetryRecorder::Progress> TelemetryRecorder::progress() const {
+    const std::lock_guard lock(mutex_);
+    if (phase_ != Phase::recording)
+        return std::nullopt;
+    return Progress{name_, static_cast<double>(last_micros_) / 1e6, size_};
+}
+
 void TelemetryRecorder::connection_opened(double now) {
     const std::lock_guard lock(mutex_);
     connected_ = true;
@@ -109,12 +115,22 @@ void TelemetryRecorder::begin(double now) {
         monitor_.note("Gravacao nao iniciada: a pasta de gravacoes nao aceita o arquivo");
         return;
     }
+    // The first line goes out at once: without it the file is no recording, and one that a
+    // full disk refuses would stay listed, unplayable, counting toward the limit.
+    const std::string header = recording_header();
+    if (!folder_.append(*name, header)) {
+        folder_.remove(*name);
+        monitor_.note("Gravacao nao iniciada: o disco nao aceitou o inicio de " + *name +
+                      ", que foi apagado");
+        return;
+    }
     phase_ = Phase::recording;
     name_ = *name;
     start_ = now;
     last_flush_ = now;
-    waiting_ = recording_header();
-    size_ = waiting_.size();
+    last_micros_ = 0;
+    waiting_.clear();
+    size_ = header.size();
     monitor_.note("Gravacao iniciada: " + name_);
 }
 
@@ -123,12 +139,13 @@ void TelemetryRecorder::append(double now, std::string_view bytes) {
         finish("limite de 30 minutos");
         return;
     }
-    const std::string record =
-        recording_record(static_cast<std::uint64_t>(std::llround((now - start_) * 1e6)), bytes);
+    const auto micros = static_cast<std::uint64_t>(std::llround((now - start_) * 1e6));
+    const std::string record = recording_record(micros, bytes);
     if (size_ + record.size() > RECORDING_MAX_BYTES) {
         finish("limite de 64 MiB");
         return;
     }
+    last_micros_ = micros;
     waiting_ += record;
     size_ += record.size();
     if ((waiting_.size() >= FLUSH_BYTES || now - last_flush_ >= FLUSH_SECONDS) && !flush()) {
@@ -158,7 +175,7 @@ void TelemetryRecorder::finish(std::string_view why) {
 bool TelemetryRecorder::flush() {
     if (waiting_.empty())
         return true;
-    const bool written = append_to_regular_file(folder_.path_of(name_), waiting_);
+    const bool written = folder_.append(name_, waiting_);
     waiting_.clear();
     return written;
 }

@@ -38,6 +38,14 @@ class TelemetryRecorder {
     bool waiting() const;
     // The file being written, while one is.
     std::optional<std::string> writing() const;
+    // The recording being written, as the list shows it: known here without reading the file,
+    // which grows at every write.
+    struct Progress {
+        std::string name;
+        double seconds = 0.0;      // the time of its last read
+        std::uintmax_t bytes = 0;  // written and still waiting to be
+    };
+    std::optional<Progress> progress() const;
 
     // From the telemetry worker. `resume` gives, at the start of a recording in the middle of a
     // connection, the text that puts a reader where the connection stands (the header names in
@@ -62,6 +70,7 @@ class TelemetryRecorder {
     bool connected_ = false;
     std::string name_;
     double start_ = 0.0;
+    std::uint64_t last_micros_ = 0;  // the time of the last record
     double last_flush_ = 0.0;
     std::uintmax_t size_ = 0;  // written and waiting
     std::string waiting_;      // not yet appended to the file

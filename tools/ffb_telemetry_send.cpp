@@ -18,6 +18,24 @@ int fail(const std::string& message) {
     return 1;
 }
 
+const char* message_of(ffb::SendResult result) {
+    switch (result) {
+        case ffb::SendResult::sent:
+            break;
+        case ffb::SendResult::input_failed:
+            return "a leitura da entrada falhou";
+        case ffb::SendResult::connection_lost:
+            return "o programa encerrou a conexao";
+        case ffb::SendResult::not_a_recording:
+            return "o arquivo nao e uma gravacao";
+        case ffb::SendResult::newer_recording:
+            return "a gravacao e de uma versao mais nova do programa";
+        case ffb::SendResult::broken_recording:
+            return "a gravacao tem um registro invalido: o envio parou nele";
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,26 +50,21 @@ int main(int argc, char** argv) {
         options->file.empty() ? ffb::open_standard_input() : ffb::open_input(options->file, error);
     if (!input)
         return fail(error);
+    // A recording is read and checked first: a connection alone would stop a playback in the
+    // program and start a recording armed there.
+    std::string recording;
+    if (options->recording) {
+        if (const ffb::SendResult read = ffb::read_recording(*input, recording);
+            read != ffb::SendResult::sent) {
+            return fail(message_of(read));
+        }
+    }
     const std::unique_ptr<ffb::ByteSink> connection = ffb::connect_to_program(error);
     if (!connection)
         return fail(error);
     const ffb::SendResult result =
         options->recording
-            ? ffb::send_recording(*input, *connection, ffb::system_clock())
+            ? ffb::send_recording(recording, *connection, ffb::system_clock())
             : ffb::send_telemetry(*input, *connection, ffb::system_clock(), options->rate);
-    switch (result) {
-        case ffb::SendResult::sent:
-            return 0;
-        case ffb::SendResult::input_failed:
-            return fail("a leitura da entrada falhou");
-        case ffb::SendResult::connection_lost:
-            return fail("o programa encerrou a conexao");
-        case ffb::SendResult::not_a_recording:
-            return fail("o arquivo nao e uma gravacao");
-        case ffb::SendResult::newer_recording:
-            return fail("a gravacao e de uma versao mais nova do programa");
-        case ffb::SendResult::broken_recording:
-            return fail("a gravacao tem um registro invalido: o envio parou nele");
-    }
-    return 1;
+    return result == ffb::SendResult::sent ? 0 : fail(message_of(result));
 }

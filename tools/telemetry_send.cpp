@@ -76,8 +76,8 @@ SendResult send_telemetry(ByteSource& input, ByteSink& connection, Clock& clock,
     return SendResult::sent;
 }
 
-SendResult send_recording(ByteSource& input, ByteSink& connection, Clock& clock) {
-    std::string text;
+SendResult read_recording(ByteSource& input, std::string& text) {
+    text.clear();
     std::string chunk(INPUT_READ_SIZE, '\0');
     for (;;) {
         const std::optional<std::size_t> count = input.read(chunk.data(), chunk.size());
@@ -87,15 +87,21 @@ SendResult send_recording(ByteSource& input, ByteSink& connection, Clock& clock)
             break;
         text.append(chunk.data(), *count);
     }
-    RecordingReader reader(text);
-    switch (reader.opening()) {
+    switch (RecordingReader(text).opening()) {
         case RecordingReader::Opening::ok:
-            break;
+            return SendResult::sent;
         case RecordingReader::Opening::newer_version:
             return SendResult::newer_recording;
         case RecordingReader::Opening::not_a_recording:
-            return SendResult::not_a_recording;
+            break;
     }
+    return SendResult::not_a_recording;
+}
+
+SendResult send_recording(std::string_view text, ByteSink& connection, Clock& clock) {
+    RecordingReader reader(text);
+    if (reader.opening() != RecordingReader::Opening::ok)
+        return SendResult::not_a_recording;  // read_recording would have refused it
     const double start = clock.monotonic();
     while (const std::optional<RecordedRead> read = reader.next()) {
         if (const double wait = start + static_cast<double>(read->micros) / 1e6 - clock.monotonic();

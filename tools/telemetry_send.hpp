@@ -59,7 +59,13 @@ SendResult send_telemetry(ByteSource& input, ByteSink& connection, Clock& clock,
 // Largest recording that is sent; the program's own stop at 64 MiB.
 inline constexpr std::size_t MAX_SENT_RECORDING = 80 * 1024 * 1024;
 
-// Sends a recording's reads, each as one write at its recorded time since the start.
-SendResult send_recording(ByteSource& input, ByteSink& connection, Clock& clock);
+// Reads a recording whole into `text` and checks that it is one this program plays: `sent` when
+// it is, else why not. Done before connecting, since a connection alone stops a playback in the
+// program and starts an armed recording.
+SendResult read_recording(ByteSource& input, std::string& text);
+
+// Sends the reads of a recording that read_recording took, each as one write at its recorded
+// time since the start.
+SendResult send_recording(std::string_view text, ByteSink& connection, Clock& clock);
 
 }  // namespace ffb

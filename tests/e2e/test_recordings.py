@@ -7,9 +7,11 @@ import subprocess
 import time
 import unittest
 import urllib.request
+from pathlib import Path
 
 import test_wheel
 from drive import POSITION, STATE, body, stream
+from program import Program
 from test_wheel import DASHBOARD, SENDER, http, wait_for
 
 # The live drive, sent by ffb_telemetry_send at its recorded pace, 20 bodies a second as the game
@@ -72,9 +74,9 @@ class RecordAndPlayBack(unittest.TestCase):
                               timeout=10)
         self.assertEqual(warm.returncode, 0)
         wait_for(lambda: not http("/state")["game_connected"], "the warm-up to end")
-        # Parked with the engine off, which weighs more than the wheel before any game.
-        at_rest = wait_for(lambda: (lambda v: v if v not in (None, before) else None)(
-            self.settled()), "the wheel parked after the warm-up")
+        # Parked as before any game: with no game the wheel weighs the same.
+        at_rest = wait_for(lambda: (lambda v: v if v == before else None)(self.settled()),
+                           "the wheel parked after the warm-up")
 
         armed = post("/recordings/start", {})
         self.assertEqual((armed["recording"], armed["waiting"]), (True, True))
@@ -125,6 +127,58 @@ class RecordAndPlayBack(unittest.TestCase):
             self.assertLessEqual(abs(change_at(live, live_start, at)
                                      - change_at(replay, replay_start, at)), two_ticks, at)
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
+
+
+class ARefusedFileTouchesNothing(unittest.TestCase):
+    """The sender connected before it looked at the file: the connection alone stopped a
+    playback and used up an armed "Gravar", leaving an empty recording that counted toward the
+    limit. A file it refuses now never reaches the program."""
+
+    def setUp(self):
+        self.program = Program().start()
+        self.addCleanup(self.program.close)
+        wait_for(lambda: http("/recordings"), "the dashboard")
+
+    def send(self, path):
+        return subprocess.run([str(SENDER), "--gravacao", str(path)], env=self.program.env(),
+                              capture_output=True, timeout=30)
+
+    def test_each_refused_file_leaves_a_playback_and_an_armed_recording_alone(self):
+        folder = self.program.folder
+        (folder / "newer.ffbrec").write_bytes(b"ffbrec 2\n0 6\nBODY\xc2\xa71\n")
+        (folder / "text.ffbrec").write_bytes(stream(STATE))
+        (folder / "folder.ffbrec").mkdir()
+        refused = {
+            folder / "newer.ffbrec": "a gravacao e de uma versao mais nova do programa",
+            folder / "text.ffbrec": "o arquivo nao e uma gravacao",
+            folder / "folder.ffbrec": "a leitura da entrada falhou",
+            Path("/dev/zero"): "a leitura da entrada falhou",
+        }
+        # A minute of driving, played while the refused files are given to the sender.
+        recordings = folder / "gravacoes"
+        recordings.mkdir()
+        long_drive = "2026-01-01_00-00-00.ffbrec"
+        (recordings / long_drive).write_bytes(
+            recording([(0.0, stream(STATE))] + [(i * 0.25, body(STATE)) for i in range(1, 240)]))
+        self.assertEqual(post("/recordings/play", {"name": long_drive})["playing"], long_drive)
+        for path, message in refused.items():
+            sent = self.send(path)
+            self.assertEqual((sent.returncode, sent.stderr.decode()),
+                             (1, f"ffb_telemetry_send: {message}\n"), path)
+            status = http("/recordings")
+            self.assertEqual(status["playing"], long_drive, path)
+        post("/recordings/stop", {})
+        wait_for(lambda: http("/recordings")["playing"] is None, "the playback to stop")
+
+        armed = post("/recordings/start", {})
+        self.assertEqual((armed["recording"], armed["waiting"]), (True, True))
+        for path in refused:
+            self.assertEqual(self.send(path).returncode, 1, path)
+            status = http("/recordings")
+            self.assertEqual((status["recording"], status["waiting"]), (True, True), path)
+            self.assertEqual([item["name"] for item in status["items"]], [long_drive], path)
+        journal = [event["text"] for event in http("/journal")["events"]]
+        self.assertNotIn("Jogo conectado", journal)
 
 
 if __name__ == "__main__":

@@ -156,8 +156,9 @@ class ProgramWithAWheel(unittest.TestCase):
 
     def test_no_jolt_or_snap_when_the_game_comes_and_goes(self):
         """A drive that connects in gear with the engine running and two implements, and
-        disconnects at speed: the spring's weight steps up twice (speed, then the parked,
-        engine-off weight), and the wheel sees it rise in small steps, with no jolt between."""
+        disconnects at speed: the spring's weight steps up with the speed, then back to the
+        weight of no game, the one before any game connected, and the wheel sees it move in
+        small steps, with no jolt between."""
         self.set_position(POSITION)
         self.program.start()
         at_rest = wait_for(self.settled)
@@ -171,14 +172,16 @@ class ProgramWithAWheel(unittest.TestCase):
         self.quit_game()
         parked = wait_for(lambda: (lambda level: level if level not in (None, driving)
                                    else None)(self.settled()))
-        self.assertIsNotNone(parked, "the level never settled after the game went away")
+        self.assertEqual(parked, at_rest, "the wheel weighs the same after the game as before it")
 
         levels = [level for _, _, level in self.updates()[start - 1:]]
-        self.assertTrue(at_rest < driving < parked, (at_rest, driving, parked))
+        self.assertLess(at_rest, driving)
+        top = levels.index(driving)
         steps = [after - before for before, after in zip(levels, levels[1:])]
-        # A jolt would swing the level back; a snap would step it more than the glide's step.
-        self.assertEqual([step for step in steps if not 0 <= step <= 0.016 * 32767], [])
-        self.assertIn(driving, levels)
+        # Up to the driving weight and down again: a jolt would swing the level the other way,
+        # a snap would step it more than the glide's step.
+        self.assertEqual([step for step in steps[:top] if not 0 <= step <= 0.016 * 32767], [])
+        self.assertEqual([step for step in steps[top:] if not -0.016 * 32767 <= step <= 0], [])
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
     def test_a_stream_that_stops_fades_to_the_force_before_any_game_and_glides_back(self):

@@ -85,10 +85,12 @@ class Transitions : public ::testing::Test {
                 clock.step_wall(wall_step);
             const int pos = wheel.positions.empty() ? wheel.position : wheel.positions.front();
             const bool enabled = state.enabled.load();
+            // With no game the force is that of the start values, whatever the record holds.
+            State& source = state.game_connected.load() ? state : no_game;
             // A detector of its own that takes the state as it is: the force without events.
-            EventDetector no_events(state, clock);
+            EventDetector no_events(source, clock);
             const std::int16_t computed =
-                enabled ? level_from_force(compute_force(state, *settings.in_force(), clock,
+                enabled ? level_from_force(compute_force(source, *settings.in_force(), clock,
                                                          no_events, pos, pos - tick().last_pos))
                         : 0;
             rig.tick();
@@ -144,6 +146,7 @@ class Transitions : public ::testing::Test {
     testing::FfbRig rig{{testing::FakeJoystick{}}, 1'700'000'000.0, Monitor::Keeping::everything};
     FakeWheel& wheel = rig.wheel;
     State& state = rig.state;
+    State no_game;
     SettingsStore& settings = rig.settings;
     FakeClock& clock = rig.clock;
     Monitor& monitor = rig.monitor;
@@ -361,6 +364,38 @@ TEST_F(Transitions, AStreamThatStopsFadesToTheForceOfNoGameAndGlidesBackWithoutA
         if (event.text.starts_with("Telemetria"))
             notes.push_back(event.text);
     EXPECT_EQ(notes, (std::vector<std::string>{"Telemetria parada", "Telemetria retomada"}));
+}
+
+// Before any game, while a connected game is silent and after a game went away the wheel held
+// to one side weighed three different amounts: the reset values hold the engine off, the start
+// values on.
+TEST_F(Transitions, WithNoGameTheWheelGetsOneForceBeforeDuringAStallAndAfterADisconnect) {
+    held_at(12000);
+    ticks(2);
+    const std::int16_t before_any_game = wheel.last_level();
+    struct Case {
+        const char* name;
+        std::vector<Read> reads;
+        int ticks_after;
+    };
+    // In order: each begins where the one before left the record.
+    const Case cases[] = {
+        {"a connected game silent", {{25, HEADER + drive(20, true, 3, 2)}, {150, ""}}, 0},
+        {"after the game went away", {{25, HEADER + drive(20, true, 3, 2)}, {10, ""}}, 300},
+        {"a game connected again, before its first values", {{40, ""}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.clear();
+        connection(c.reads);
+        ticks(c.ticks_after);
+        EXPECT_EQ(record.back().level, before_any_game);
+        // Every change of weight on the way glides.
+        for (std::size_t i = 1; i < record.size(); ++i)
+            EXPECT_LE(std::abs(record[i].level - record[i - 1].level), GLIDE_LEVEL_STEP) << i;
+    }
+    // The record keeps the reset values all the same.
+    EXPECT_FALSE(state.engine_started.load());
 }
 
 // A clock set by a time server or by the player in the middle of a drive: every duration is

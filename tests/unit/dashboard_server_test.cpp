@@ -192,6 +192,44 @@ TEST_F(Server, APostBodyIsReadByItsLengthAndChangesState) {
     EXPECT_EQ(saves_, 1);
 }
 
+// A client that sends "Expect: 100-continue" holds its body back until it hears the interim
+// reply: without one it waited a second on every such request.
+TEST_F(Server, AClientThatExpectsContinueIsToldToSendItsBody) {
+    start();
+    const std::string body = R"({"key": "ev_frenagem", "value": 41})";
+    const std::string head =
+        "POST /set_slider HTTP/1.1\r\n" + host_ +
+        "Expect: 100-Continue\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    tcp::socket socket = connect();
+    asio::write(socket, asio::buffer(head));
+    const std::string expected_interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    std::string interim;
+    asio::async_read(socket, asio::dynamic_buffer(interim),
+                     asio::transfer_exactly(expected_interim.size()),
+                     [](boost::system::error_code, std::size_t) {});
+    io_.restart();
+    io_.run_for(15s);
+    EXPECT_EQ(interim, expected_interim);
+    asio::write(socket, asio::buffer(body));
+    const std::string reply = read_to_end(socket);
+    EXPECT_EQ(settings_.in_force()->ev_frenagem, 41);
+    EXPECT_EQ(reply, json_reply(config_json()));
+
+    // A request refused on its head gets its final reply at once, and HTTP/1.0 has no interim
+    // replies: neither is sent one.
+    const std::string refused = exchange("POST /set_slider HTTP/1.1\r\n" + host_ +
+                                         "Origin: http://evil.example\r\n"
+                                         "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+    EXPECT_TRUE(refused.starts_with("HTTP/1.0 403 ")) << refused;
+    const std::string old_body = R"({"key": "ev_frenagem", "value": 42})";
+    const std::string old =
+        exchange("POST /set_slider HTTP/1.0\r\n" + host_ +
+                 "Expect: 100-continue\r\nContent-Length: " + std::to_string(old_body.size()) +
+                 "\r\n\r\n" + old_body);
+    EXPECT_EQ(settings_.in_force()->ev_frenagem, 42);
+    EXPECT_EQ(old, json_reply(config_json()));
+}
+
 // Thrown on, a fault while answering one request ended the whole program.
 TEST_F(Server, AFaultWhileAnsweringIsThatRequestsErrorAndServingGoesOn) {
     start({}, [](bool) { throw std::runtime_error("no tray"); });

@@ -14,6 +14,7 @@
 #include "monitor/force_record.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_wheel.hpp"
+#include "tests/support/game_sending.hpp"
 
 // Allocations made by the calling thread, so a test can show that the writer makes none.
 namespace {
@@ -209,6 +210,7 @@ TEST(TickRecord, HoldsEveryTickAsTheWheelGotIt) {
     Monitor monitor(clock);
     FfbWorker worker{{state, settings, monitor, clock}, wheel};
     state.engine_started.store(false);  // three times the weight: full lock goes past full scale
+    testing::game_sending(state);
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(worker, out));
     wheel.updates.clear();

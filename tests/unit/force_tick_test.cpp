@@ -9,6 +9,7 @@
 #include "ffb/force_tick.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/ffb_rig.hpp"
+#include "tests/support/game_sending.hpp"
 
 namespace ffb {
 namespace {
@@ -37,6 +38,7 @@ TEST(LevelOfASum, IsClampedOnceTruncatedTowardZeroAndStaysInRange) {
 class FfbTick : public ::testing::Test {
   protected:
     void SetUp() override {
+        testing::game_sending(state);
         ASSERT_TRUE(ffb_start(rig.worker, out));
         wheel.updates.clear();  // the sweep's
     }
@@ -155,6 +157,7 @@ TEST(FfbTickWorked, LevelOfATippingTractorBrakingOnAField) {
     state.stuck_since.store(2.0);
     state.is_on_field.store(true);
     state.gear.store(3);
+    testing::game_sending(state);
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(rig.worker, out));
     wheel.positions = {16000, 16384};
@@ -187,6 +190,7 @@ TEST(FfbTickNonFinite, ATelemetryValueThatPoisonsTheSumHoldsTheWheelAtRest) {
                           Case{-inf, 800.0, 0}, Case{0.0, 800.0, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.speed << " " << c.rpm << " " << c.pos);
         FfbRig rig({testing::FakeJoystick{}}, 0.01);
+        testing::game_sending(rig.state);
         std::ostringstream out;
         ASSERT_TRUE(ffb_start(rig.worker, out));
         rig.state.speed.store(c.speed);

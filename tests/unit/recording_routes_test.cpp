@@ -49,6 +49,39 @@ TEST_F(RecordingRoutes, GetListsTheRecordingsWithTheirLengthAndSize) {
     EXPECT_EQ(payload["items"][0]["bytes"], std::filesystem::file_size(file));
 }
 
+// The recording being written grows at every write, and each listing read and parsed it whole
+// again: it now gives its own length and size, what still waits to be written included, and
+// once finished it is read from the file, with the same figures.
+TEST_F(RecordingRoutes, TheRecordingInProgressReportsItsOwnLengthAndSize) {
+    ASSERT_EQ(post("/recordings/start", "").status, 200u);
+    TelemetryRecorder& recorder = *recordings_held_.sink().recorder;
+    const auto nothing_in_force = [] { return std::string(); };
+    const double opened = clock_.now();
+    recorder.connection_opened(opened);
+    // Within the first second: nothing of these reads is in the file yet.
+    recorder.read(opened + 0.25, "HEADER\xC2\xA7Speed", nothing_in_force);
+    recorder.read(opened + 0.5,
+                  "BODY\xC2\xA7"
+                  "1",
+                  nothing_in_force);
+    const std::size_t bytes =
+        (recording_header() + recording_record(250'000, "HEADER\xC2\xA7Speed") +
+         recording_record(500'000,
+                          "BODY\xC2\xA7"
+                          "1"))
+            .size();
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished);
+        if (finished)
+            recorder.connection_closed();
+        const Json payload = json(get("/recordings"));
+        EXPECT_EQ(payload["recording"], !finished);
+        ASSERT_EQ(payload["items"].size(), 1u);
+        EXPECT_EQ(payload["items"][0]["seconds"], 0.5);
+        EXPECT_EQ(payload["items"][0]["bytes"], bytes);
+    }
+}
+
 TEST_F(RecordingRoutes, StartAndStopAnswerWithTheListAndRefuseWithAMessage) {
     Reply reply = post("/recordings/start", "");
     EXPECT_EQ(reply.status, 200u);

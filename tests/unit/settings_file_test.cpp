@@ -43,6 +43,15 @@ class SettingsFile : public ::testing::Test {
         write(text);
         return load_config(path_);
     }
+    // The file loaded as the program loads it, then saved once: nothing is kept beside it.
+    void expect_saved_keeping_nothing() {
+        ConfigFile file(path_);
+        SettingsStore settings(file.load());
+        const SettingsSaved saved = file.save(settings);
+        EXPECT_TRUE(saved.written);
+        EXPECT_EQ(saved.kept_as, "");
+        EXPECT_TRUE(others_in_folder().empty());
+    }
     std::string file_of(const SettingsStore& settings) const {
         return config_file_text(config_snapshot(settings.document()), TEXT_LINE_END);
     }
@@ -134,17 +143,20 @@ TEST_F(SettingsFile, AWheelsOwnSettingsAreWrittenAfterTheEighteenAndReadBack) {
     EXPECT_EQ(read(), default_config_file(TEXT_LINE_END));
 }
 
-TEST_F(SettingsFile, HandEditedWheelSettingsTakeTheStartValuesOfWhatIsBad) {
+TEST_F(SettingsFile, HandEditedWheelSettingsClampWhatIsOutOfRangeAndTakeTheStartOfWhatIsBad) {
     const std::string guid = "030000006d0400004ec2000000000000";
     struct Case {
         const char* entry;
         WheelSettings expected;
     };
     const std::vector<Case> cases{
-        {R"({"min_force": 31, "max_force": 9, "curve": 201, "ffb_button": -1})", {}},
+        {R"({"min_force": 31, "max_force": 9, "curve": 201, "ffb_button": -1})",
+         {.response = {.min_force = 30, .max_force = 10, .curve = 200}}},
+        {R"({"min_force": -4, "max_force": 18446744073709551615, "curve": -9000000000})",
+         {.response = {.min_force = 0, .curve = 50}}},
         {R"({"min_force": "12", "max_force": 50.0, "curve": true, "ffb_button": "3"})", {}},
-        {R"({"min_force": 12, "max_force": 9, "curve": 49, "ffb_button": 256})",
-         {.response = {.min_force = 12}}},
+        {R"({"min_force": 12, "max_force": 50, "curve": 100, "ffb_button": 256})",
+         {.response = {.min_force = 12, .max_force = 50}}},
         {R"({"name": 7, "min_force": 0, "max_force": 10, "curve": 200, "ffb_button": 0})",
          {.response = {.max_force = 10, .curve = 200}, .ffb_button = 0}},
         {R"({"name": "G29", "min_force": 30, "max_force": null})",
@@ -312,12 +324,67 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptBesideItBeforeTheFirstSaveAndNeverOve
         fs::remove(path_);
         if (text)
             write(*text);
+        expect_saved_keeping_nothing();
+    }
+}
+
+// A file that reads but whose settings cannot be carried whole lost those members at the first
+// change without a copy or a word: it is kept as an unreadable one is. What the loading rules
+// change by design keeps nothing.
+TEST_F(SettingsFile, AFileThatLosesAMemberOnLoadingIsKeptBeforeTheFirstSave) {
+    const std::string guid = "030000006d0400004ec2000000000000";
+    const std::string wheel = R"("wheel_settings": {")" + guid + R"(": {"min_force": 12}})";
+    const std::string head = R"({"peso_pct": 40, "ev_marcha": 9, )";
+    const char* const losing[] = {
+        R"("profiles": [{"Fendt": {}}])",
+        R"("profiles": {"Fendt": 5})",
+        R"("profiles": {"Fendt": {"peso_pct": 30}, " Fendt": {"peso_pct": 60}})",
+        R"("profiles": {" Fendt ": {}})",
+        R"("profiles": {"Fendt": {"use_speed": 0}})",
+        R"("profiles": {"Fendt": {"peso_pct": 30, "nota": "meu"}})",
+        R"("wheel_settings": "G29")",
+        R"("wheel_settings": {"G29": {"min_force": 12}})",
+        R"("wheel_settings": {"030000006d0400004ec2000000000000": {"min_force": 12},
+            "030000006D0400004EC2000000000000": {"min_force": 20}})",
+        R"("wheel_settings": {"030000006d0400004ec2000000000000": {"min_force": 35}})",
+        R"("wheel_settings": {"030000006d0400004ec2000000000000": {"ffb_button": 256}})",
+        R"("wheel": {"name": "G29", "guid": "nao"})",
+        R"("nota": "guardar")",
+    };
+    const fs::path kept = folder_ / "config.json.ilegivel";
+    for (const char* member : losing) {
+        SCOPED_TRACE(member);
+        const std::string text = head + member + "}";
+        write(text);
         ConfigFile file(path_);
         SettingsStore settings(file.load());
-        const SettingsSaved saved = file.save(settings);
-        EXPECT_TRUE(saved.written);
-        EXPECT_EQ(saved.kept_as, "");
-        EXPECT_TRUE(others_in_folder().empty());
+        // What could be taken is in force all the same.
+        EXPECT_EQ(settings.document().general.peso_pct, 40);
+        EXPECT_EQ(read(), text);
+        set(settings, SLIDER_KEYS[0], 55);
+        const SettingsSaved first = file.save(settings);
+        EXPECT_TRUE(first.written);
+        EXPECT_EQ(first.kept_as, "config.json.ilegivel");
+        EXPECT_EQ(testing::read_file(kept), text);
+        EXPECT_EQ(read(), file_of(settings));
+        EXPECT_EQ(file.save(settings).kept_as, "");  // once
+        fs::remove(kept);
+    }
+
+    const char* const carried[] = {
+        R"("ev_frenagem": 150, "retorno_pct": "33", "ev_ligar": 57.9, "ev_engate": null)",
+        R"("enabled": false, "use_speed": 0, "use_rpm_vib": [1, {"a": null}])",
+        R"("profiles": {"Fendt": {"peso_pct": 57.9, "retorno_pct": "x", "use_speed": false}})",
+        R"("profiles": {"Fendt": {}, "Claas": {"ev_marcha": 150}}, "wheel": null)",
+        R"("profiles": {}, "wheel_settings": {})",
+        R"("wheel": {"name": "G29", "guid": "030000006d0400004ec2000000000000"}, )",
+    };
+    for (const std::string members : carried) {
+        SCOPED_TRACE(members);
+        std::string text = head + members;
+        text += text.ends_with(", ") ? wheel + "}" : "}";
+        write(text);
+        expect_saved_keeping_nothing();
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -172,6 +173,48 @@ TEST_F(RecorderTest, AFileThatCannotBeWrittenStopsTheRecordingAndSaysSo) {
     recorder_.read(clock_.time + 3, "z", nothing_in_force);
     recorder_.connection_closed();
     EXPECT_FALSE(std::filesystem::exists(temp_ / "gravacoes"));
+}
+
+// A disk with room for `room` more bytes: a write beyond it puts in what fits and fails, as a
+// full disk does.
+class FullDisk final : public RecordingFolder {
+  public:
+    using RecordingFolder::RecordingFolder;
+    bool append(std::string_view name, std::string_view bytes) const override {
+        const std::size_t fits = std::min(room, bytes.size());
+        room -= fits;
+        return RecordingFolder::append(name, bytes.substr(0, fits)) && fits == bytes.size();
+    }
+    mutable std::size_t room = 0;
+};
+
+// A "Gravar" on a full disk left a file of 0 bytes, or one without its first line: listed,
+// refused when played, counted toward the limit.
+TEST_F(RecorderTest, ARecordingWhoseFirstLineCannotBeWrittenIsRemovedAtOnce) {
+    FullDisk disk{temp_ / "gravacoes"};
+    TelemetryRecorder recorder{disk, monitor_};
+    for (const std::size_t room : {std::size_t{0}, std::size_t{4}}) {
+        SCOPED_TRACE(room);
+        disk.room = room;
+        ASSERT_EQ(recorder.start(), "");
+        recorder.connection_opened(clock_.time);
+        recorder.read(clock_.time + 2, "x", nothing_in_force);
+        recorder.connection_closed();
+        EXPECT_FALSE(recorder.active());
+        EXPECT_EQ(disk.list(), std::vector<FolderFile>{});
+        EXPECT_TRUE(journal_has("Gravacao nao iniciada: o disco nao aceitou o inicio de"));
+    }
+    // Room for the first line only: the recording begins, and what it holds still plays once
+    // the disk fills.
+    disk.room = recording_header().size();
+    ASSERT_EQ(recorder.start(), "");
+    recorder.connection_opened(clock_.time);
+    recorder.read(clock_.time + 2, "x", nothing_in_force);
+    EXPECT_FALSE(recorder.active());
+    EXPECT_TRUE(journal_has("Gravacao interrompida: nao foi possivel escrever"));
+    const std::vector<FolderFile> files = *disk.list();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(recording_seconds(testing::read_file(disk.path_of(files[0].name))), 0.0);
 }
 
 }  // namespace

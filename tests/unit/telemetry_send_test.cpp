@@ -133,8 +133,11 @@ TEST(SendRecording, WritesEachReadAtItsRecordedTime) {
                              recording_record(1'250'000, "BODY§2");
     // Read in pieces that cut the records anywhere.
     ScriptedInput input({text.substr(0, 7), text.substr(7, 20), text.substr(27)});
+    std::string read;
+    ASSERT_EQ(read_recording(input, read), SendResult::sent);
+    EXPECT_EQ(read, text);
     RecordingConnection connection(clock);
-    EXPECT_EQ(send_recording(input, connection, clock), SendResult::sent);
+    EXPECT_EQ(send_recording(read, connection, clock), SendResult::sent);
     EXPECT_EQ(connection.writes, (Strings{"HEADER§Speed", "BODY§1", "BODY§2"}));
     ASSERT_EQ(connection.times.size(), 3u);
     EXPECT_NEAR(connection.times[0] - start, 0.0, 1e-6);
@@ -142,30 +145,45 @@ TEST(SendRecording, WritesEachReadAtItsRecordedTime) {
     EXPECT_NEAR(connection.times[2] - start, 1.25, 1e-6);
 }
 
-TEST(SendRecording, RefusesWhatItCannotPlayAndStopsAtABadRecord) {
+// What is refused is refused on reading, before the sender connects: a connection alone stops
+// a playback in the program and starts an armed recording.
+TEST(SendRecording, RefusesWhatItCannotPlayOnReadingAndStopsAtABadRecord) {
     const struct {
         std::string text;
-        SendResult result;
-        Strings written;
-    } cases[] = {
-        {"HEADER§Speed", SendResult::not_a_recording, {}},
-        {"ffbrec 2\n0 1\na\n", SendResult::newer_recording, {}},
-        {recording_header() + recording_record(0, "a") + "5 9\nb\n" + recording_record(9, "c"),
-         SendResult::broken_recording,
-         {"a"}},
+        SendResult read;
+    } refused[] = {
+        {"HEADER§Speed", SendResult::not_a_recording},
+        {"", SendResult::not_a_recording},
+        {std::string(4096, '\0'), SendResult::not_a_recording},
+        {"ffbrec 2\n0 1\na\n", SendResult::newer_recording},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : refused) {
         SCOPED_TRACE(c.text);
-        FakeClock clock;
         ScriptedInput input({c.text});
-        RecordingConnection connection(clock);
-        EXPECT_EQ(send_recording(input, connection, clock), c.result);
-        EXPECT_EQ(connection.writes, c.written);
+        std::string read;
+        EXPECT_EQ(read_recording(input, read), c.read);
     }
-    FakeClock clock;
+    // Failing reads, and an input without end (a device that never stops giving zeros).
+    std::string read;
     ScriptedInput failing({recording_header()}, true);
+    EXPECT_EQ(read_recording(failing, read), SendResult::input_failed);
+    struct Endless final : ByteSource {
+        std::optional<std::size_t> read(char* into, std::size_t capacity) override {
+            std::fill_n(into, capacity, '\0');
+            return capacity;
+        }
+    } endless;
+    EXPECT_EQ(read_recording(endless, read), SendResult::input_failed);
+
+    // A bad record further on is met while sending: what came before it is sent.
+    const std::string broken =
+        recording_header() + recording_record(0, "a") + "5 9\nb\n" + recording_record(9, "c");
+    ScriptedInput input({broken});
+    ASSERT_EQ(read_recording(input, read), SendResult::sent);
+    FakeClock clock;
     RecordingConnection connection(clock);
-    EXPECT_EQ(send_recording(failing, connection, clock), SendResult::input_failed);
+    EXPECT_EQ(send_recording(read, connection, clock), SendResult::broken_recording);
+    EXPECT_EQ(connection.writes, Strings{"a"});
 }
 
 }  // namespace
