@@ -28,11 +28,11 @@ Json optional_real(const std::optional<double>& value) {
 }
 
 Json sample_row(const TickSample& s) {
-    return Json::array({s.seq, rounded(s.time), s.pos, s.velocity, rounded(s.sum), s.level,
-                        s.enabled, s.clipped, rounded(s.terms.spring), rounded(s.terms.damper),
-                        rounded(s.terms.rpm_vib), rounded(s.terms.idle_vib),
-                        rounded(s.terms.stuck_vib), rounded(s.terms.tip_vib),
-                        rounded(s.terms.field_vib), rounded(s.terms.event)});
+    return Json::array(
+        {s.seq, rounded(s.time), s.pos, s.velocity, rounded(s.sum), s.level, s.enabled, s.clipped,
+         rounded(s.terms.spring), rounded(s.terms.damper), rounded(s.terms.rpm_vib),
+         rounded(s.terms.idle_vib), rounded(s.terms.stuck_vib), rounded(s.terms.tip_vib),
+         rounded(s.terms.field_vib), rounded(s.terms.event), rounded(s.terms.stabiliser)});
 }
 
 }  // namespace

@@ -13,9 +13,10 @@ namespace ffb {
 
 // The columns of each sample of GET /forces, in order: one array per tick rather than an
 // object, so that 10 s of ticks stay small.
-inline constexpr std::array<std::string_view, 16> FORCE_FIELDS{
-    "seq",    "time",   "pos",     "velocity", "sum",       "level",   "enabled",   "clipped",
-    "spring", "damper", "rpm_vib", "idle_vib", "stuck_vib", "tip_vib", "field_vib", "event"};
+inline constexpr std::array<std::string_view, 17> FORCE_FIELDS{
+    "seq",       "time",    "pos",       "velocity", "sum",       "level",
+    "enabled",   "clipped", "spring",    "damper",   "rpm_vib",   "idle_vib",
+    "stuck_vib", "tip_vib", "field_vib", "event",    "stabiliser"};
 
 // Whether a target is the force route, with or without a query.
 bool is_forces_target(std::string_view target);

@@ -135,8 +135,16 @@ void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
     // of a reset also sees the epoch move.
     const std::int16_t glided = tick.glide.level(
         level_from_force(force), enabled, state.connection_epoch.close_read(), context.clock);
-    const std::int16_t level =
-        response_level(glided, response_of(settings.wheel_settings, tick.wheel_guid));
+    const WheelResponse response = response_of(settings.wheel_settings, tick.wheel_guid);
+    // Fed every tick, so that the speed it judges by is known when the switch turns on. It damps
+    // the rim itself, so it comes after the vehicle's force is shaped for the wheel, where no
+    // clamp of a heavy spring can swallow it, and within the wheel's own limit.
+    const double stabiliser = tick.stabiliser.term(pos, context.clock.monotonic(), tick.level);
+    if (enabled && tick.stabilised)
+        terms.stabiliser = stabiliser;
+    const std::int16_t shaped = response_level(glided, response);
+    tick.level = shaped;
+    const std::int16_t level = stabilised_level(shaped, terms.stabiliser, response.max_force);
     state.glide_active.store(tick.glide.active());
     tick.update_ok = wheel.update_level(tick.effect_id, level);
     record_tick(context, pos, velocity, enabled, terms, level, tick.stalled);

@@ -5,6 +5,7 @@
 
 #include "ffb/event_detector.hpp"
 #include "ffb/glide.hpp"
+#include "ffb/stabiliser.hpp"
 #include "ffb/wheel.hpp"
 #include "host/clock.hpp"
 #include "monitor/monitor.hpp"
@@ -34,7 +35,10 @@ struct TickState {
     Glide glide;
     std::uint64_t set_serial;  // of the settings that the last tick read
     bool update_ok = true;     // the last tick's update went through
-    std::string wheel_guid;    // of the wheel in use, whose response shapes every level
+    std::int16_t level = 0;    // the last tick's level as shaped for the wheel, unstabilised
+    Stabiliser stabiliser;
+    bool stabilised = true;  // false only to measure the rim without it
+    std::string wheel_guid;  // of the wheel in use, whose response shapes every level
     // The connected game's stream has stopped: the force is that of no game until values
     // arrive again.
     bool stalled = false;

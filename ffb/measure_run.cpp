@@ -38,6 +38,8 @@ void measure_over(FfbWorker& worker) {
             return end_measure(worker, failed(MEASURE_NOT_MOVED));
         case MeasureOutcome::timed_out:
             return end_measure(worker, failed(MEASURE_TOO_LONG));
+        case MeasureOutcome::held:
+            return end_measure(worker, failed(MEASURE_HELD));
         case MeasureOutcome::found:
             break;
     }

@@ -15,6 +15,7 @@ inline constexpr std::string_view MEASURE_SWITCHED_OFF =
     "Force feedback desligado: ligue o FFB ativo e tente de novo";
 inline constexpr std::string_view MEASURE_WHEEL_LOST = "Volante desconectado durante a medicao";
 inline constexpr std::string_view MEASURE_NO_WHEEL = "Nenhum volante em uso";
+inline constexpr std::string_view MEASURE_HELD = "Solte o volante e tente de novo";
 
 // The page asked for a measurement of the wheel's minimum force: it starts, in place of the
 // ticks, unless the master switch is off.

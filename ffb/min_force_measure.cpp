@@ -1,16 +1,22 @@
 #include "ffb/min_force_measure.hpp"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 
 namespace ffb {
 
 MinForceMeasure::MinForceMeasure(int max_force, double now)
-    : limit_steps_(std::min(MEASURE_LIMIT, max_force) * MEASURE_STEPS_PER_PERCENT), started_(now) {}
+    : limit_(std::min(MEASURE_LIMIT, max_force)), started_(now) {}
 
 std::int16_t MinForceMeasure::end(MeasureOutcome outcome) {
     outcome_ = outcome;
     return 0;
+}
+
+std::int16_t MinForceMeasure::push(double now) {
+    sent_ = std::min(limit_, MEASURE_RISE * (now - side_started_));
+    const auto magnitude = static_cast<std::int16_t>(sent_ / 100.0 * 32767.0);
+    return side_ == 0 ? magnitude : static_cast<std::int16_t>(-magnitude);
 }
 
 std::int16_t MinForceMeasure::step(int pos, double now) {
@@ -27,10 +33,21 @@ std::int16_t MinForceMeasure::step(int pos, double now) {
     }
     if (!from_) {
         from_ = pos;
-        steps_ = 0;
-    } else if (std::abs(pos - *from_) >= MEASURE_TURNED) {
-        // The level sent at the last tick is the one that turned it.
-        found_[side_] = steps_;
+        side_started_ = now;
+        resting_level_ = sent_ = 0.0;
+        last_moved_ = 0;
+        return push(now);
+    }
+    // A positive level pushes toward negative positions.
+    const int moved = side_ == 0 ? *from_ - pos : pos - *from_;
+    // Turned against the push, or by something else before the push could turn it.
+    if (moved < -MEASURE_JITTER || (moved > MEASURE_JITTER && sent_ < MEASURE_PUSH_FLOOR))
+        return end(MeasureOutcome::held);
+    if (moved <= 0 || moved < last_moved_) {
+        // Not moving the way it is pushed, or turning back: whatever moved it was no breakaway.
+        resting_level_ = sent_;
+    } else if (moved >= MEASURE_MOVED) {
+        found_[side_] = resting_level_;
         if (side_ == 1)
             return end(MeasureOutcome::found);
         side_ = 1;
@@ -38,18 +55,15 @@ std::int16_t MinForceMeasure::step(int pos, double now) {
         pausing_ = true;
         pause_until_ = now + MEASURE_PAUSE_TIME;
         return 0;
-    } else if (steps_ >= limit_steps_) {
-        return end(MeasureOutcome::not_moved);
-    } else {
-        ++steps_;
     }
-    const int magnitude = steps_ * 32767 / (100 * MEASURE_STEPS_PER_PERCENT);
-    return static_cast<std::int16_t>(side_ == 0 ? magnitude : -magnitude);
+    last_moved_ = std::max(moved, 0);
+    if (sent_ >= limit_)
+        return end(MeasureOutcome::not_moved);
+    return push(now);
 }
 
 int MinForceMeasure::min_force() const {
-    const int steps = std::max(found_[0], found_[1]);
-    return (steps + MEASURE_STEPS_PER_PERCENT - 1) / MEASURE_STEPS_PER_PERCENT;
+    return static_cast<int>(std::lround(std::max(found_[0], found_[1])));
 }
 
 }  // namespace ffb

@@ -8,7 +8,7 @@ namespace ffb {
 
 namespace {
 
-using Words = std::array<std::uint64_t, 14>;
+using Words = std::array<std::uint64_t, 15>;
 
 std::uint64_t bits(double value) {
     return std::bit_cast<std::uint64_t>(value);
@@ -34,6 +34,7 @@ Words pack(const TickSample& s) {
             bits(s.terms.tip_vib),
             bits(s.terms.field_vib),
             bits(s.terms.event),
+            bits(s.terms.stabiliser),
             s.telemetry_bodies,
             s.session_ticks | (std::uint64_t{s.session_clipped} << 32)};
 }
@@ -58,9 +59,10 @@ TickSample unpack(std::uint64_t seq, const Words& w) {
     s.terms.tip_vib = real(w[9]);
     s.terms.field_vib = real(w[10]);
     s.terms.event = real(w[11]);
-    s.telemetry_bodies = w[12];
-    s.session_ticks = static_cast<std::uint32_t>(w[13]);
-    s.session_clipped = static_cast<std::uint32_t>(w[13] >> 32);
+    s.terms.stabiliser = real(w[12]);
+    s.telemetry_bodies = w[13];
+    s.session_ticks = static_cast<std::uint32_t>(w[14]);
+    s.session_clipped = static_cast<std::uint32_t>(w[14] >> 32);
     return s;
 }
 

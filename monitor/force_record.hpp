@@ -19,6 +19,9 @@ struct ForceTerms {
     double tip_vib = 0.0;
     double field_vib = 0.0;
     double event = 0.0;
+    // The damping of a rim that runs free, 0 in a player's hands: added to the level after the
+    // wheel's response, so it is no part of the sum.
+    double stabiliser = 0.0;
 
     // Added from left to right in the tick's order: spring and damper first, then the
     // vibrations, then the event term.
@@ -76,7 +79,7 @@ class ForceRecord {
     void read(std::uint64_t after, double not_before, std::vector<TickSample>& out) const;
 
   private:
-    static constexpr std::size_t WORDS = 14;
+    static constexpr std::size_t WORDS = 15;
     struct Slot {
         std::atomic<std::uint64_t> version{0};  // 2 × seq when whole, odd while written
         std::array<std::atomic<std::uint64_t>, WORDS> words{};

@@ -7,7 +7,8 @@
   var TERMS = [
     ["spring", "Mola"], ["damper", "Amortecedor"], ["rpm_vib", "Vibracao RPM"],
     ["idle_vib", "Marcha lenta"], ["stuck_vib", "Atolado"], ["tip_vib", "Risco de empinar"],
-    ["field_vib", "Textura do campo"], ["event", "Eventos"], ["sum", "Soma"]
+    ["field_vib", "Textura do campo"], ["event", "Eventos"],
+    ["stabiliser", "Estabilizador"], ["sum", "Soma"]
   ];
   var force = { samples: [], latest: 0, col: null, timer: null, journalTimer: null, drawing: false };
 

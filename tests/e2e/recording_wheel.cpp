@@ -9,9 +9,9 @@
 // Its buttons are held down as the file named by FFB_TEST_WHEEL_BUTTONS lists them (button
 // numbers separated by spaces; none when it is missing or empty). With FFB_TEST_WHEEL_BREAKAWAY
 // set to a level, the wheel has friction: below that level in magnitude it stands still, and at
-// or above it turns by itself, 1000 units at each reading, pushed away from the level's side (a
-// positive level toward negative positions, as the centring spring pulls). The axis file then
-// places it only when its number changes.
+// or above it turns by itself, 2 units at each reading (slowly, as a wheel just broken away
+// does), pushed away from the level's side (a positive level toward negative positions, as the
+// centring spring pulls). The axis file then places it only when its number changes.
 
 #include <algorithm>
 #include <chrono>
@@ -75,7 +75,7 @@ class RecordingWheel final : public Wheel {
         std::int16_t read_axis() override {
             wheel_.read_file();
             if (wheel_.breakaway_ && std::abs(level_) >= *wheel_.breakaway_) {
-                const int turned = wheel_.position_ + (level_ > 0 ? -1000 : 1000);
+                const int turned = wheel_.position_ + (level_ > 0 ? -2 : 2);
                 wheel_.position_ = static_cast<std::int16_t>(std::clamp(turned, -32768, 32767));
             }
             return wheel_.position_;

@@ -341,7 +341,7 @@ class ProgramWithAWheel(unittest.TestCase):
         result = wait_for(lambda: (lambda m: m if m["state"] != "running" else None)(
             http("/wheel_settings")["measure"]), timeout=20)
         self.assertEqual(result["state"], "done", result)
-        self.assertIn(result["min_force"], (12, 13))
+        self.assertIn(result["min_force"], (11, 12, 13))
         self.assertEqual(http("/wheel_settings")["min_force"], result["min_force"])
         on_disk = self.saved_config(lambda c: "wheel_settings" in c)
         self.assertEqual(on_disk["wheel_settings"]["03000000746500007777000000000000"]["min_force"],

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ffb/wheel.hpp"
+#include "host/clock.hpp"
+#include "tests/support/rim_model.h"
 
 namespace ffb::testing {
 
@@ -72,6 +74,16 @@ class FakeWheel final : public Wheel {
     // level toward negative positions, as the centring spring does).
     std::optional<int> breakaway;
     int turn_per_tick = 400;
+    // With a rim, the axis is the rim's position, integrated up to the clock's time at each
+    // reading, and every update drives its motor (the device gain too).
+    std::optional<Rim> rim;
+    Clock* rim_clock = nullptr;
+    // Gives the wheel a rim of `kind` resting at `degrees`, on `clock`'s time.
+    void mount_rim(const RimKind& kind, double degrees, Clock& clock) {
+        rim.emplace();
+        rim_init(&*rim, &kind, degrees, clock.monotonic());
+        rim_clock = &clock;
+    }
 
   private:
     class Device final : public WheelDevice {
@@ -104,11 +116,18 @@ class FakeWheel final : public Wheel {
         }
         void set_gain(int gain) override {
             wheel_.calls.push_back("set_gain " + std::to_string(gain));
+            if (wheel_.rim)
+                rim_set_gain(&*wheel_.rim, gain);
         }
         void run_effect(int effect_id) override {
             wheel_.calls.push_back("run_effect " + std::to_string(effect_id));
         }
         std::int16_t read_axis() override {
+            if (wheel_.rim) {
+                rim_advance(&*wheel_.rim, wheel_.rim_clock->monotonic());
+                wheel_.position = static_cast<std::int16_t>(rim_axis(&*wheel_.rim));
+                return wheel_.position;
+            }
             if (wheel_.breakaway) {
                 const int level = wheel_.last_level();
                 if (std::abs(level) >= *wheel_.breakaway) {
@@ -127,6 +146,7 @@ class FakeWheel final : public Wheel {
         WheelButtons buttons() override { return wheel_.buttons; }
         bool update_level(int /*effect_id*/, std::int16_t level) override {
             wheel_.updates.push_back({type_, dir0_, level});
+            drive_rim(level);
             return !joystick_->updates_fail;
         }
         void update_direction(int /*effect_id*/, DirectionType type, std::int32_t dir0,
@@ -134,9 +154,19 @@ class FakeWheel final : public Wheel {
             type_ = type;
             dir0_ = dir0;
             wheel_.updates.push_back({type, dir0, level});
+            drive_rim(level);
         }
 
       private:
+        // The level as a push from +x: the direction's side flips it (west in either form).
+        void drive_rim(std::int16_t level) {
+            if (!wheel_.rim)
+                return;
+            const bool west = (type_ == DirectionType::cartesian && dir0_ < 0) ||
+                              (type_ == DirectionType::polar && dir0_ > 18000);
+            rim_set_level(&*wheel_.rim, west ? -level : level, wheel_.rim_clock->monotonic());
+        }
+
         FakeWheel& wheel_;
         int index_;
         std::shared_ptr<FakeJoystick> joystick_;

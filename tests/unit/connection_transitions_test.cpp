@@ -53,6 +53,10 @@ class Transitions : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(ffb_start(worker, out));
+        // The wheel here is moved by the scripts, jumping from side to side where a rim could
+        // not: the stabiliser would take it for a rim running free and damp it. Its own tests
+        // drive a rim with mass.
+        tick().stabilised = false;
         settings.change([](SettingValues& values) {
             for (const SliderKey& key : EVENT_INTENSITY_KEYS)
                 values.*key.member = 100;

@@ -1,103 +1,130 @@
-// Measuring the wheel's own minimum force: the level rises until the wheel turns, each way.
+// Measuring the wheel's own minimum force: the level rises until the rim starts to turn, each way.
 
 #include "ffb/min_force_measure.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "ffb/glide.hpp"
+#include "ffb/measure_run.hpp"
 #include "ffb/wheel_response.hpp"
 #include "tests/support/ffb_rig.hpp"
+#include "tests/support/rim_model.h"
 
 namespace ffb {
 namespace {
 
-// Full-scale level of a whole percent, as a breakaway.
-int percent_level(double percent) {
-    return static_cast<int>(percent / 100 * 32767);
+constexpr int GAIN = 60;
+
+// A rim of `kind` whose friction makes it break away at `percent` of full scale.
+RimKind breaking_at(double percent, const RimKind& kind = RIM_GEAR) {
+    RimKind k = kind;
+    k.friction = percent / 100.0 * k.peak_torque * GAIN / 100.0;
+    return k;
 }
+
+// What a hand does to the rim while it is measured: nothing, or it takes the rim `after`
+// seconds in and turns it at `speed` degrees a second.
+struct Hand {
+    double after = -1.0;
+    double speed = 0.0;
+};
 
 struct Measured {
     MeasureOutcome outcome;
     int min_force;
     int highest_level;
-    int ticks;
-    double last_push;  // when the last level other than 0 was given
+    double took;
 };
 
-// A wheel that stands still below its breakaway on each side and then turns 1000 units a tick,
-// pushed away from the level's side; read one tick after the level was sent.
-Measured measure(int max_force, int breakaway_positive, int breakaway_negative,
-                 double tick = 0.008) {
+// The measurement at 125 ticks a second against a rim resting off centre, as the worker runs
+// it: the level of each tick reaches the motor after the rim's latency.
+Measured measure(const RimKind& kind, int max_force = 100, Hand hand = {}) {
+    Rim rim;
+    rim_init(&rim, &kind, 5.0, 0.0);
+    rim_set_gain(&rim, GAIN);
     MinForceMeasure measurement(max_force, 0.0);
-    int pos = 300;
-    std::int16_t level = 0;
     Measured run{};
-    for (double now = 0.0; !measurement.over() && run.ticks < 10'000; now += tick, ++run.ticks) {
-        if (level >= breakaway_positive)
-            pos -= 1000;
-        else if (-level >= breakaway_negative)
-            pos += 1000;
-        level = measurement.step(pos, now);
+    double now = 0.0;
+    std::int16_t level = 0;
+    for (; !measurement.over() && now < 30.0; now += 0.008) {
+        if (hand.after >= 0.0 && now >= hand.after && rim.hand == RIM_FREE)
+            rim_hold(&rim, rim_degrees(&rim), hand.speed, now);
+        rim_advance(&rim, now);
+        level = measurement.step(rim_axis(&rim), now);
+        rim_set_level(&rim, level, now);
         run.highest_level = std::max(run.highest_level, std::abs(static_cast<int>(level)));
-        if (level != 0)
-            run.last_push = now;
     }
+    EXPECT_EQ(level, 0) << "the level falls back to 0 at the end";
     run.outcome = measurement.outcome();
     run.min_force = run.outcome == MeasureOutcome::found ? measurement.min_force() : -1;
-    EXPECT_EQ(level, 0) << "the level falls back to 0 at the end";
+    run.took = now;
     return run;
 }
 
-TEST(MinForceMeasure, FindsEachSideWithinAPercentAndKeepsTheLarger) {
-    struct Case {
-        double positive, negative;
-        int max_force;
-        int expected;
-    };
-    for (const Case& c : {Case{12, 12, 100, 12}, Case{8, 14.5, 100, 15}, Case{16, 3, 100, 16},
-                          Case{0.05, 0.05, 100, 1}, Case{12, 12, 20, 12}}) {
-        const Measured run =
-            measure(c.max_force, percent_level(c.positive), percent_level(c.negative));
-        EXPECT_EQ(run.outcome, MeasureOutcome::found) << c.positive << "/" << c.negative;
-        EXPECT_EQ(run.min_force, c.expected) << c.positive << "/" << c.negative;
-        EXPECT_LE(run.highest_level, percent_level(std::max(c.positive, c.negative) + 0.2));
+TEST(MinForceMeasure, FindsEachKindsBreakawayWithinAPointAndWithinFifteenSeconds) {
+    for (const RimKind* kind : {&RIM_GEAR, &RIM_BELT, &RIM_DIRECT, &RIM_DIRECT_LIGHT}) {
+        Rim rim;
+        rim_init(&rim, kind, 0.0, 0.0);
+        rim_set_gain(&rim, GAIN);
+        const double breakaway = rim_breakaway_percent(&rim);
+        SCOPED_TRACE(::testing::Message() << kind->name << ", breakaway " << breakaway << " %");
+        const Measured run = measure(*kind);
+        ASSERT_EQ(run.outcome, MeasureOutcome::found);
+        EXPECT_LE(std::abs(run.min_force - breakaway), 1.0);
+        EXPECT_LT(run.took, MEASURE_MAX_TIME);
+    }
+    for (const double percent : {12.0, 15.0, 29.5}) {
+        const Measured run = measure(breaking_at(percent));
+        EXPECT_EQ(run.outcome, MeasureOutcome::found) << percent;
+        EXPECT_LE(std::abs(run.min_force - percent), 1.0) << percent;
+        EXPECT_LE(run.highest_level, (percent + 1.0) / 100 * 32767) << percent;
     }
 }
 
 TEST(MinForceMeasure, AWheelThatDoesNotTurnByTheLimitFailsWithoutPassingIt) {
     struct Case {
         int max_force;
-        double breakaway_negative;
+        double breakaway;
         int limit;  // percent
     };
     for (const Case& c : {Case{100, 45, 40}, Case{25, 30, 25}, Case{100, 100, 40}}) {
-        const Measured run =
-            measure(c.max_force, percent_level(10), percent_level(c.breakaway_negative));
+        const Measured run = measure(breaking_at(c.breakaway), c.max_force);
         EXPECT_EQ(run.outcome, MeasureOutcome::not_moved) << c.max_force;
-        EXPECT_LE(run.highest_level, percent_level(c.limit)) << c.max_force;
-        EXPECT_GE(run.highest_level, percent_level(c.limit - 0.2)) << c.max_force;
+        EXPECT_LE(run.highest_level, c.limit / 100.0 * 32767) << c.max_force;
+        EXPECT_GE(run.highest_level, (c.limit - 0.2) / 100.0 * 32767) << c.max_force;
     }
 }
 
-TEST(MinForceMeasure, EndsWithinFifteenSecondsOnSlowTicks) {
-    // Ticks of 40 ms: the two sides would take 32 s to reach the limit.
-    const Measured run = measure(100, percent_level(50), percent_level(50), 0.04);
-    EXPECT_EQ(run.outcome, MeasureOutcome::timed_out);
-    EXPECT_LT(run.last_push, MEASURE_MAX_TIME);
-    EXPECT_GT(run.last_push, MEASURE_MAX_TIME - 0.1);
+TEST(MinForceMeasure, AHandOnTheWheelIsRefused) {
+    // Against the push on either side, with it from the start, or midway at a player's pace.
+    for (const Hand hand :
+         {Hand{0.2, 10.0}, Hand{0.0, -30.0}, Hand{0.5, -5.0}, Hand{4.0, 20.0}, Hand{4.0, -20.0}}) {
+        const Measured run = measure(breaking_at(30.0), 100, hand);
+        EXPECT_EQ(run.outcome, MeasureOutcome::held) << hand.after << " s, " << hand.speed;
+    }
 }
 
-// The same measurement run by the force-feedback worker, asked as the page asks it.
+TEST(MinForceMeasure, AClockSetBackEndsItAsTooLong) {
+    MinForceMeasure measurement(100, 100.0);
+    measurement.step(0, 100.0);
+    EXPECT_EQ(measurement.step(0, 99.0), 0);
+    EXPECT_EQ(measurement.outcome(), MeasureOutcome::timed_out);
+}
+
+// The same measurement run by the force-feedback worker, asked as the page asks it, on a rim.
 class MeasureOnTheWorker : public ::testing::Test {
   protected:
-    MeasureOnTheWorker() {
-        rig.wheel.position = 2000;
+    explicit MeasureOnTheWorker(const RimKind& kind = breaking_at(12.0)) {
+        rig.wheel.mount_rim(kind, 10.0, rig.clock);
+        rim_hold(&*rig.wheel.rim, 10.0, 0.0, rig.clock.monotonic());
         EXPECT_TRUE(ffb_start(rig.worker, out));
         set_min_force(5);
+        rim_let_go(&*rig.wheel.rim, rig.clock.monotonic());
     }
     void set_min_force(int value, int max_force = 100) {
         rig.settings.change_wheel(rig.state.wheel_state.load().current, [=](WheelSettings& s) {
@@ -125,39 +152,50 @@ class MeasureOnTheWorker : public ::testing::Test {
 };
 
 TEST_F(MeasureOnTheWorker, StoresWhatItFoundAndTheForceGlidesBackFromZero) {
-    rig.wheel.breakaway = percent_level(12);
     ASSERT_EQ(rig.actions.measure_min_force(), "");
     EXPECT_EQ(rig.actions.measure_min_force(), "Uma medicao ja esta em andamento");
-    const double started = rig.clock.time;
+    const double started = rig.clock.mono;
     run();
     const MeasureReport report = rig.state.wheel_tasks.measure();
-    EXPECT_EQ(report.stage, MeasureStage::done);
+    EXPECT_EQ(report.stage, MeasureStage::done) << report.message;
     ASSERT_TRUE(report.min_force);
-    EXPECT_GE(*report.min_force, 12);
+    EXPECT_GE(*report.min_force, 11);
     EXPECT_LE(*report.min_force, 13);
     EXPECT_EQ(min_force(), *report.min_force);
-    EXPECT_LT(rig.clock.time - started, MEASURE_MAX_TIME);
+    EXPECT_LT(rig.clock.mono - started, MEASURE_MAX_TIME);
     EXPECT_EQ(rig.wheel.last_level(), 0);
 
     // The ticks resume with the glide's first step from 0, through the wheel's new response.
-    rig.wheel.breakaway.reset();
+    rig.wheel.rim.reset();
     rig.wheel.position = 16384;
     ffb_step(rig.worker, out);
     const WheelResponse response{.min_force = *report.min_force};
     EXPECT_EQ(rig.wheel.last_level(), response_level(GLIDE_LEVEL_STEP, response));
 }
 
+TEST_F(MeasureOnTheWorker, AHandTurningTheWheelIsToldToLetGoAndTheSettingStays) {
+    ASSERT_EQ(rig.actions.measure_min_force(), "");
+    for (int i = 0; i < 40; ++i)
+        ffb_step(rig.worker, out);
+    rim_hold(&*rig.wheel.rim, rim_degrees(&*rig.wheel.rim), 15.0, rig.clock.monotonic());
+    run();
+    const MeasureReport report = rig.state.wheel_tasks.measure();
+    EXPECT_EQ(report.stage, MeasureStage::failed);
+    EXPECT_EQ(report.message, "Solte o volante e tente de novo");
+    EXPECT_EQ(min_force(), 5);
+}
+
 TEST_F(MeasureOnTheWorker, AWheelThatNeverTurnsFailsUnderItsForceLimitAndKeepsTheSetting) {
     set_min_force(5, 30);
-    rig.wheel.breakaway = 32767;
+    rim_hold(&*rig.wheel.rim, 10.0, 0.0, rig.clock.monotonic());  // held still
     ASSERT_EQ(rig.actions.measure_min_force(), "");
     const int highest = run();
     const MeasureReport report = rig.state.wheel_tasks.measure();
     EXPECT_EQ(report.stage, MeasureStage::failed);
     EXPECT_EQ(report.message, MEASURE_NOT_MOVED);
     EXPECT_EQ(min_force(), 5);
-    EXPECT_LE(highest, percent_level(30));
-    EXPECT_GT(highest, percent_level(29));
+    EXPECT_LE(highest, 0.30 * 32767);
+    EXPECT_GT(highest, 0.29 * 32767);
 }
 
 TEST_F(MeasureOnTheWorker, AWheelLostMidwayOrTheSwitchTurnedOffEndsItAsFailed) {
@@ -174,8 +212,9 @@ TEST_F(MeasureOnTheWorker, AWheelLostMidwayOrTheSwitchTurnedOffEndsItAsFailed) {
     };
     for (const Case& c : cases) {
         testing::FfbRig rig;
+        rig.wheel.mount_rim(RIM_GEAR, 0.0, rig.clock);
+        rim_hold(&*rig.wheel.rim, 0.0, 0.0, rig.clock.monotonic());  // never turns
         ASSERT_TRUE(ffb_start(rig.worker, out));
-        rig.wheel.breakaway = 32767;
         ASSERT_EQ(rig.actions.measure_min_force(), "");
         for (int i = 0; i < 50; ++i)
             ffb_step(rig.worker, out);

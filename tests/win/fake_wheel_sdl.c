@@ -13,8 +13,9 @@
  *               missing. Read every 20 ms.
  *   breakaway   a level: when the file exists the wheel has friction. It stands still while the
  *               constant force's level is below this in magnitude, and at or above it turns by
- *               itself, 1000 units every 20 ms, pushed away from the level's side (a force toward
- *               +x moves it toward negative positions, as the centring spring pulls).
+ *               itself, 2 units every 20 ms (slowly, as a wheel just broken away does), pushed
+ *               away from the level's side (a force toward +x moves it toward negative
+ *               positions, as the centring spring pulls).
  *   haptic.log  one line per haptic call, appended:
  *               new|update ID constant|other polar|cartesian|spherical|steering DIR0 LEVEL NS
  *               (NS: the monotonic clock in nanoseconds, for timing a level against its cause)
@@ -46,7 +47,7 @@ static struct fake_device joystick_object, haptic_object;
 #define POLL_MS 20
 #define MAX_PUSHED 16
 #define BUTTONS 16
-#define TURN_PER_POLL 1000
+#define TURN_PER_POLL 2
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t pushed_cond = PTHREAD_COND_INITIALIZER;

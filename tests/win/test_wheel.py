@@ -209,15 +209,21 @@ class WheelUnderWine(WineWheelCase):
         self.wheel.plug_in(position=0)
         self.program.start()
         self.wait_for_sweep()
-        self.assertTrue(wait_for(lambda: self.settled_at(0), "the wheel at rest"))
-        # Friction from here on: the sweep would have turned the wheel.
-        self.wheel.set_breakaway(int(0.12 * 32767))
+        # Off centre: Wine's joystick driver reports nothing of the first 410 units around the
+        # centre, where a wheel that has just broken away would seem to stand still.
+        self.wheel.set_position(2000)
+        resting = wait_for(self.settled, "the wheel at rest")
+        # The spring's pull there, below the friction to come.
+        self.assertLess(resting, 0.20 * 32767)
+        # Friction from here on, above the spring's pull there: the sweep would have turned
+        # the wheel.
+        self.wheel.set_breakaway(int(0.20 * 32767))
         status, reply = request("POST", "/wheel_settings/measure", {})
         self.assertEqual((status, reply["measure"]["state"]), (200, "running"), reply)
         result = wait_for(lambda: (lambda m: m if m["state"] != "running" else None)(
             request("GET", "/wheel_settings")[1]["measure"]), "the measurement", timeout=30)
         self.assertEqual(result["state"], "done", result)
-        self.assertIn(result["min_force"], (12, 13))
+        self.assertIn(result["min_force"], (19, 20, 21))
         self.assertEqual(request("GET", "/wheel_settings")[1]["min_force"], result["min_force"])
 
     def settled(self):
