@@ -44,7 +44,9 @@ double Stabiliser::term(int pos, double now, double last_level) {
     const bool speeding_up = pushed_along && accel && *accel * speed > 0.0 &&
                              std::abs(*accel) > STABILISER_ACCELERATION &&
                              std::abs(speed) > STABILISER_SLOW_SPEED;
-    speeding_up_for_ = speeding_up ? speeding_up_for_ + dt : 0.0;
+    // Uneven ticks and a coarse axis make a tick of a free rim's run look otherwise now and
+    // then: such a tick takes back its own time rather than the whole run.
+    speeding_up_for_ = std::max(0.0, speeding_up_for_ + (speeding_up ? dt : -dt));
     if ((pushed_along && std::abs(speed) > STABILISER_SPEED) ||
         speeding_up_for_ >= STABILISER_SUSTAIN)
         engaged_ = true;

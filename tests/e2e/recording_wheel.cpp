@@ -12,17 +12,35 @@
 // or above it turns by itself, 2 units at each reading (slowly, as a wheel just broken away
 // does), pushed away from the level's side (a positive level toward negative positions, as the
 // centring spring pulls). The axis file then places it only when its number changes.
+//
+// With FFB_TEST_WHEEL_RIM naming a kind ("gear", "belt", "direct" or "direct-light") the wheel
+// is a rim with mass (tests/support/rim_model.h) resting at the centre: each update drives its
+// motor (a positive level from +x pushes toward negative positions; a cartesian direction of -1
+// or a polar one past 180 degrees flips it), the device gain scales it, and the rim is
+// integrated on the monotonic clock up to each reading of the axis, which reports the rim. The
+// axis file then only plugs and unplugs the wheel. A hand takes the rim as the file named by
+// FFB_TEST_WHEEL_HAND says, whenever its line changes:
+//   hold DEG            held still at DEG degrees from the centre (positive: positive positions)
+//   turn DEG DEG_PER_S  taken at DEG and turned steadily at DEG_PER_S
+//   free                let go, to go on from where it is at the speed it had (also when the
+//                       file is missing)
+// and every reading appends "SECONDS DEGREES held|free" to the file named by
+// FFB_TEST_WHEEL_RIM_LOG, the monotonic clock's time and the rim's angle, for the test to judge
+// the motion by.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "ffb/wheel.hpp"
+#include "tests/support/rim_model.h"
 
 namespace ffb {
 
@@ -31,6 +49,11 @@ namespace {
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+double monotonic_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 const WheelIdentity RECORDING_WHEEL{"Volante de teste", "03000000746500007777000000000000"};
@@ -46,6 +69,13 @@ class RecordingWheel final : public Wheel {
         const std::string breakaway = environment("FFB_TEST_WHEEL_BREAKAWAY");
         if (!breakaway.empty())
             breakaway_ = std::stoi(breakaway);
+        const std::string kind = environment("FFB_TEST_WHEEL_RIM");
+        if (const RimKind* named = rim_kind_named(kind.c_str())) {
+            rim_.emplace();
+            rim_init(&*rim_, named, 0.0, monotonic_seconds());
+            hand_path_ = environment("FFB_TEST_WHEEL_HAND");
+            rim_log_.open(environment("FFB_TEST_WHEEL_RIM_LOG"), std::ios::app);
+        }
     }
 
     void init() override {}
@@ -69,11 +99,16 @@ class RecordingWheel final : public Wheel {
             dir0_ = 1;
             return 0;
         }
-        void set_gain(int /*gain*/) override {}
+        void set_gain(int gain) override {
+            if (wheel_.rim_)
+                rim_set_gain(&*wheel_.rim_, gain);
+        }
         void run_effect(int /*effect_id*/) override {}
 
         std::int16_t read_axis() override {
             wheel_.read_file();
+            if (wheel_.rim_)
+                return wheel_.read_rim();
             if (wheel_.breakaway_ && std::abs(level_) >= *wheel_.breakaway_) {
                 const int turned = wheel_.position_ + (level_ > 0 ? -2 : 2);
                 wheel_.position_ = static_cast<std::int16_t>(std::clamp(turned, -32768, 32767));
@@ -93,6 +128,7 @@ class RecordingWheel final : public Wheel {
         bool update_level(int /*effect_id*/, std::int16_t level) override {
             level_ = level;
             write(level);
+            drive_rim();
             return true;
         }
         void update_direction(int /*effect_id*/, DirectionType type, std::int32_t dir0,
@@ -101,9 +137,18 @@ class RecordingWheel final : public Wheel {
             dir0_ = dir0;
             level_ = level;
             write(level);
+            drive_rim();
         }
 
       private:
+        void drive_rim() {
+            if (!wheel_.rim_)
+                return;
+            const bool west = (type_ == DirectionType::cartesian && dir0_ < 0) ||
+                              (type_ == DirectionType::polar && dir0_ > 18000);
+            rim_set_level(&*wheel_.rim_, west ? -level_ : level_, monotonic_seconds());
+        }
+
         void write(std::int16_t level) {
             static constexpr const char* NAMES[] = {"polar ", "cartesian ", "steering "};
             wheel_.log_ << NAMES[static_cast<int>(type_)] << dir0_ << ' ' << level;
@@ -145,6 +190,35 @@ class RecordingWheel final : public Wheel {
         }
     }
 
+    // The hand's line as it last changed, then the rim up to now, as the axis reports it.
+    std::int16_t read_rim() {
+        std::ifstream file(hand_path_);
+        std::string line;
+        if (!std::getline(file, line))
+            line = "free";
+        const double now = monotonic_seconds();
+        if (line != hand_) {
+            hand_ = line;
+            std::istringstream words(line);
+            std::string verb;
+            double degrees = 0.0;
+            double speed = 0.0;
+            words >> verb;
+            if (verb == "free")
+                rim_let_go(&*rim_, now);
+            else if (verb == "hold" && words >> degrees)
+                rim_hold(&*rim_, degrees, 0.0, now);
+            else if (verb == "turn" && words >> degrees >> speed)
+                rim_hold(&*rim_, degrees, speed, now);
+        }
+        rim_advance(&*rim_, now);
+        rim_log_ << std::fixed << std::setprecision(6) << now << ' ' << std::setprecision(3)
+                 << rim_degrees(&*rim_) << ' ' << (rim_->hand == RIM_HELD ? "held" : "free")
+                 << std::endl;
+        position_ = static_cast<std::int16_t>(rim_axis(&*rim_));
+        return position_;
+    }
+
     std::string axis_path_;
     std::string buttons_path_;
     std::optional<int> breakaway_;
@@ -153,6 +227,11 @@ class RecordingWheel final : public Wheel {
     bool timed_;
     std::int16_t position_ = 0;
     bool present_ = true;
+    // The rim, its hand and its log: touched only through the device, on the force worker.
+    std::optional<Rim> rim_;
+    std::string hand_path_;
+    std::string hand_ = "free";
+    std::ofstream rim_log_;
 };
 
 }  // namespace

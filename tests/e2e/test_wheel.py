@@ -37,7 +37,9 @@ def wait_for(condition, what="the condition", timeout=15):
     return blackbox.wait_for(condition, what, timeout=timeout, ignore=(OSError,))
 
 
-class ProgramWithAWheel(unittest.TestCase):
+class WheelProgram(unittest.TestCase):
+    """The test build with its wheel, and what it logged; no tests of its own."""
+
     def setUp(self):
         self.program = Program(binary=BINARY)
         self.axis = self.program.folder / "axis"
@@ -99,6 +101,8 @@ class ProgramWithAWheel(unittest.TestCase):
             return last[0][2]
         return None
 
+
+class ProgramWithAWheel(WheelProgram):
     def test_from_socket_to_level(self):
         self.program.start()
 

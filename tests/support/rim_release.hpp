@@ -86,6 +86,11 @@ class RimRig {
         for (int i = 0; i < ticks; ++i) {
             rig.state.values_arrived_at.store(rig.clock.monotonic());
             ffb_step(rig.worker, out);
+            if (uneven_ticks) {
+                // Up to 4 ms more after each pause, as a loaded machine or Wine's timers give.
+                seed_ = seed_ * 1103515245u + 12345u;
+                rig.clock.advance((seed_ >> 16) % 4001 * 1e-6);
+            }
             each();
         }
     }
@@ -115,6 +120,7 @@ class RimRig {
     }
 
     FfbRig rig;
+    bool uneven_ticks = false;
 
   private:
     void connect(const Drive& drive) {
@@ -132,6 +138,7 @@ class RimRig {
     }
 
     Release release_;
+    unsigned seed_ = 1;
 };
 
 }  // namespace ffb::testing

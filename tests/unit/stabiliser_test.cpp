@@ -46,6 +46,20 @@ TEST(Stabiliser, ARimLetGoComesBackOvershootsByAFifthAtMostAndHoldsStillOnEveryK
     }
 }
 
+TEST(Stabiliser, UnevenTicksStillSettleEveryKind) {
+    for (const RimKind* kind : KINDS) {
+        for (const double degrees : {30.0, 90.0}) {
+            const Release r{kind, degrees, {}, 86, 15, 100, kind == &RIM_GEAR || kind == &RIM_BELT};
+            SCOPED_TRACE(testing::describe(r));
+            RimRig rig(r);
+            rig.uneven_ticks = true;
+            const Settling s = rig.let_go();
+            EXPECT_LE(s.overshoot, 0.2 * degrees);
+            EXPECT_LE(s.last_swing, 0.5);
+        }
+    }
+}
+
 TEST(Stabiliser, WithoutItTheDirectDriveRimNeverStops) {
     // What the stabiliser is for: the same release swings on and on.
     Release r{&RIM_DIRECT, 30.0};

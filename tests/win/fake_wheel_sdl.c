@@ -16,6 +16,18 @@
  *               itself, 2 units every 20 ms (slowly, as a wheel just broken away does), pushed
  *               away from the level's side (a force toward +x moves it toward negative
  *               positions, as the centring spring pulls).
+ *   rim         a kind of rim with mass ("gear", "belt", "direct" or "direct-light", as
+ *               tests/support/rim_model.h names them); read every 20 ms. While it names one, the
+ *               wheel file only plugs the wheel in and out: the axis is the rim, which the
+ *               constant force's motor turns (the device gain scales it), integrated on the
+ *               monotonic clock up to every report of the axis (every 2 ms, when it moved) and
+ *               every SDL_JoystickGetAxis. A new kind takes over the rim where it is.
+ *   hand        how a hand takes the rim, applied whenever its line changes; read every 20 ms:
+ *               "hold DEG" (held still at DEG degrees from the centre, positive toward positive
+ *               positions), "turn DEG DEG_PER_S" (taken at DEG and turned steadily), or "free"
+ *               (let go; also when the file is missing).
+ *   rim.log     with a rim, one line each time it is read, appended: "SECONDS DEGREES
+ *               held|free", the monotonic clock's time and the rim's angle.
  *   haptic.log  one line per haptic call, appended:
  *               new|update ID constant|other polar|cartesian|spherical|steering DIR0 LEVEL NS
  *               (NS: the monotonic clock in nanoseconds, for timing a level against its cause)
@@ -27,6 +39,8 @@
  * them from several threads, so every one takes the one lock. */
 
 #include <SDL.h>
+
+#include "tests/support/rim_model.h"
 
 #include <pthread.h>
 #include <stdarg.h>
@@ -45,6 +59,7 @@ static struct fake_device joystick_object, haptic_object;
 
 #define WHEEL_NAME "Ostravik Test Wheel"
 #define POLL_MS 20
+#define RIM_POLL_MS 2
 #define MAX_PUSHED 16
 #define BUTTONS 16
 #define TURN_PER_POLL 2
@@ -66,6 +81,14 @@ static int force_level;
 static SDL_JoystickID instance_id = -1;
 static SDL_JoystickID next_instance_id;
 static Uint32 last_poll_ms;
+/* The rim, while the rim file names a kind; the gain and level that drive it are kept without
+ * one too, so that a rim mounted later starts from them. */
+static int rim_mounted;
+static Rim rim;
+static char rim_name[32];
+static char hand_line[128];
+static Uint32 last_rim_ms;
+static int device_gain = 100;
 static int next_effect_id;
 
 static Uint32 now_ms(void) {
@@ -78,6 +101,10 @@ static long long now_ns(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+static double now_seconds(void) {
+    return (double)now_ns() / 1e9;
 }
 
 static const char* folder(void) {
@@ -146,11 +173,96 @@ static int read_breakaway(void) {
     return level > 0 ? level : 0;
 }
 
-/* The next event the wheel's files call for, if any; called with the lock held. */
+/* The first line of the file `name` in the folder, without its end; "" when missing. */
+static void read_line(const char* name, char* line, size_t size) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s/%s", folder(), name);
+    line[0] = '\0';
+    FILE* file = fopen(path, "r");
+    if (!file)
+        return;
+    if (!fgets(line, (int)size, file))
+        line[0] = '\0';
+    fclose(file);
+    line[strcspn(line, "\r\n")] = '\0';
+}
+
+/* Mounts, swaps or takes away the rim as its file says, and gives it to the hand as the hand
+ * file says; called with the lock held. */
+static void read_rim_files(void) {
+    char name[sizeof rim_name];
+    read_line("rim", name, sizeof name);
+    const RimKind* kind = rim_kind_named(name);
+    const double now = now_seconds();
+    if (!kind) {
+        rim_mounted = 0;
+        rim_name[0] = '\0';
+        return;
+    }
+    if (!rim_mounted || strcmp(name, rim_name) != 0) {
+        const double degrees =
+            rim_mounted ? rim_degrees(&rim) : announced_position * kind->rotation / RIM_AXIS_SPAN;
+        rim_init(&rim, kind, degrees, now);
+        rim_set_gain(&rim, device_gain);
+        rim_set_level(&rim, force_level, now);
+        rim_mounted = 1;
+        snprintf(rim_name, sizeof rim_name, "%s", name);
+        strcpy(hand_line, "free");
+    }
+    char hand[sizeof hand_line];
+    read_line("hand", hand, sizeof hand);
+    if (!hand[0])
+        strcpy(hand, "free");
+    if (strcmp(hand, hand_line) == 0)
+        return;
+    strcpy(hand_line, hand);
+    double degrees = 0.0, speed = 0.0;
+    if (strcmp(hand, "free") == 0)
+        rim_let_go(&rim, now);
+    else if (sscanf(hand, "hold %lf", &degrees) == 1)
+        rim_hold(&rim, degrees, 0.0, now);
+    else if (sscanf(hand, "turn %lf %lf", &degrees, &speed) == 2)
+        rim_hold(&rim, degrees, speed, now);
+}
+
+/* The rim's position now, logged; called with the lock held while it is mounted. */
+static int rim_position(void) {
+    const double now = now_seconds();
+    rim_advance(&rim, now);
+    char path[4096];
+    snprintf(path, sizeof path, "%s/rim.log", folder());
+    FILE* log = fopen(path, "a");
+    if (log) {
+        fprintf(log, "%.6f %.3f %s\n", now, rim_degrees(&rim),
+                rim.hand == RIM_HELD ? "held" : "free");
+        fclose(log);
+    }
+    return rim_axis(&rim);
+}
+
+/* The wheel's axis moved to `position`, if it did; called with the lock held. */
+static int axis_event(SDL_Event* event, int position) {
+    if (position == announced_position)
+        return 0;
+    announced_position = position;
+    memset(event, 0, sizeof *event);
+    event->jaxis.type = SDL_JOYAXISMOTION;
+    event->jaxis.which = instance_id;
+    event->jaxis.axis = 0;
+    event->jaxis.value = (Sint16)position;
+    return 1;
+}
+
+/* The next event the wheel's files or its rim call for, if any; called with the lock held. */
 static int wheel_event(SDL_Event* event) {
     const Uint32 now = now_ms();
-    if (now - last_poll_ms < POLL_MS)
-        return 0;
+    if (now - last_poll_ms < POLL_MS) {
+        /* Between the reads of the files a rim still reports its motion. */
+        if (!rim_mounted || !announced_present || now - last_rim_ms < RIM_POLL_MS)
+            return 0;
+        last_rim_ms = now;
+        return axis_event(event, rim_position());
+    }
     last_poll_ms = now;
     int position = 0;
     const int present = read_wheel(&position);
@@ -188,22 +300,18 @@ static int wheel_event(SDL_Event* event) {
         event->jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
         return 1;
     }
+    read_rim_files();
     const int breakaway = read_breakaway();
-    if (position != placed_position) {
+    if (rim_mounted) {
+        last_rim_ms = now;
+        position = rim_position();
+    } else if (position != placed_position) {
         placed_position = position;
     } else if (breakaway > 0 && abs(force_level) >= breakaway) {
         position = announced_position + (force_level > 0 ? -TURN_PER_POLL : TURN_PER_POLL);
         position = position < -32768 ? -32768 : position > 32767 ? 32767 : position;
     }
-    if (position != announced_position) {
-        announced_position = position;
-        event->jaxis.type = SDL_JOYAXISMOTION;
-        event->jaxis.which = instance_id;
-        event->jaxis.axis = 0;
-        event->jaxis.value = (Sint16)position;
-        return 1;
-    }
-    return 0;
+    return axis_event(event, position);
 }
 
 static const char* direction_name(Uint8 type) {
@@ -285,7 +393,9 @@ int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
             break;
         struct timespec until;
         clock_gettime(CLOCK_REALTIME, &until);
-        const Uint32 wait_ms = (Sint32)(deadline - now) < POLL_MS ? deadline - now : POLL_MS;
+        const Uint32 poll_ms = rim_mounted ? RIM_POLL_MS : POLL_MS;
+        const Uint32 wait_ms =
+            (Sint32)(deadline - now) < (Sint32)poll_ms ? deadline - now : poll_ms;
         until.tv_nsec += (long)wait_ms * 1000000L;
         until.tv_sec += until.tv_nsec / 1000000000L;
         until.tv_nsec %= 1000000000L;
@@ -401,7 +511,7 @@ int SDL_JoystickNumHats(SDL_Joystick* joystick) {
 Sint16 SDL_JoystickGetAxis(SDL_Joystick* joystick, int axis) {
     (void)joystick;
     pthread_mutex_lock(&lock);
-    const int position = axis == 0 ? announced_position : 0;
+    const int position = axis != 0 ? 0 : rim_mounted ? rim_position() : announced_position;
     pthread_mutex_unlock(&lock);
     return (Sint16)position;
 }
@@ -524,6 +634,8 @@ int SDL_HapticUpdateEffect(SDL_Haptic* haptic, int effect, SDL_HapticEffect* dat
         const int toward_minus_x =
             d->type == SDL_HAPTIC_SPHERICAL && d->dir[0] > 9000 && d->dir[0] < 27000;
         force_level = toward_minus_x ? -data->constant.level : data->constant.level;
+        if (rim_mounted)
+            rim_set_level(&rim, force_level, now_seconds());
     }
     pthread_mutex_unlock(&lock);
     return 0;
@@ -562,6 +674,9 @@ int SDL_HapticSetGain(SDL_Haptic* haptic, int gain) {
     (void)haptic;
     pthread_mutex_lock(&lock);
     record("gain %d", gain);
+    device_gain = gain;
+    if (rim_mounted)
+        rim_set_gain(&rim, gain);
     pthread_mutex_unlock(&lock);
     return 0;
 }

@@ -209,8 +209,8 @@ class WheelUnderWine(WineWheelCase):
         self.wheel.plug_in(position=0)
         self.program.start()
         self.wait_for_sweep()
-        # Off centre: Wine's joystick driver reports nothing of the first 410 units around the
-        # centre, where a wheel that has just broken away would seem to stand still.
+        # Moved first: SDL ignores an axis it has just opened until it has moved 409 units from
+        # where it stood, and a wheel that has only just broken away would seem to stand still.
         self.wheel.set_position(2000)
         resting = wait_for(self.settled, "the wheel at rest")
         # The spring's pull there, below the friction to come.

@@ -169,6 +169,27 @@ class FakeWheel:
         else:
             (self.folder / "breakaway").write_text(f"{level}\n")
 
+    def set_rim(self, kind):
+        """A rim with mass of `kind` (rim.KINDS) in place of the position the wheel file gives,
+        taken over where the wheel is; None takes it away."""
+        if kind is None:
+            (self.folder / "rim").unlink(missing_ok=True)
+        else:
+            self._replace("rim", kind)
+
+    def put_hand(self, line):
+        """A hand on the rim, as a line of rim.hold, rim.turn or rim.FREE."""
+        self._replace("hand", line)
+
+    @property
+    def rim_log(self):
+        return self.folder / "rim.log"
+
+    def _replace(self, name, text):
+        written = self.folder / (name + ".new")
+        written.write_text(text + "\n")
+        written.replace(self.folder / name)
+
     def clear_log(self):
         self.log.write_text("")
 
@@ -202,9 +223,12 @@ class FakeWheel:
         self.unplug()
         self.press()
         self.set_breakaway(None)
+        self.set_rim(None)
+        (self.folder / "hand").unlink(missing_ok=True)
         # The driver reads the file every 20 ms from a loop that wakes every 10 ms.
         time.sleep(0.5)
         self.clear_log()
+        self.rim_log.unlink(missing_ok=True)
 
     def plug_in(self, position=0, timeout=120):
         """Plugs the wheel in and waits until Wine's driver has opened its haptic device."""
