@@ -63,8 +63,13 @@ double Stabiliser::term(int pos, double now, double last_level) {
     if (weight_ == 0.0)
         return 0.0;
     const double drive = std::min(1.0, std::abs(last_level) / 32767.0);
+    // Running home from far out, it is held back less: what decides the overshoot is the speed
+    // it has near the centre.
+    const bool homeward = (speed < 0) == (pos > 0);
+    const double reach =
+        homeward ? std::min(1.0, STABILISER_REACH / std::max(1.0, std::abs(double(pos)))) : 1.0;
     // Against the rim's motion: a positive term pushes toward negative positions.
-    return weight_ * (STABILISER_DAMPING + STABILISER_FORCE_DAMPING * drive) * speed;
+    return weight_ * reach * (STABILISER_DAMPING + STABILISER_FORCE_DAMPING * drive) * speed;
 }
 
 std::int16_t stabilised_level(std::int16_t level, double term, int max_force) {

@@ -17,8 +17,9 @@ namespace ffb {
 // - it lets go once the rim has been still for STABILISER_HOLD, or has moved against the force
 //   for STABILISER_HELD, longer than a free rim pushed back could;
 // - its weight rises and falls over STABILISER_RISE and STABILISER_FALL, so it never jolts,
-//   and its damping grows with the force that drives the rim, so that a light spring is not
-//   slowed to a crawl and a heavy one is held back.
+//   and its damping grows with the force that drives the rim, and runs in full only within
+//   STABILISER_REACH of the centre on the way home, so that a light spring is not slowed to a
+//   crawl and a heavy one is held back.
 // Speeds are in raw axis units a second (65536 over the rotation: about 73 a degree on a
 // 900-degree wheel), so the stabiliser keeps time at any tick rate.
 
@@ -31,7 +32,10 @@ inline constexpr double STABILISER_STILL_SPEED = 150.0;  // about 2 degrees a se
 inline constexpr double STABILISER_HOLD = 0.5;           // seconds
 inline constexpr double STABILISER_HELD = 0.3;           // seconds
 inline constexpr double STABILISER_RISE = 0.024;         // seconds from no weight to full
-inline constexpr double STABILISER_FALL = 0.4;           // seconds from full weight to none
+inline constexpr double STABILISER_FALL = 0.4;
+// Raw axis units from the centre (about 27 degrees); farther out, a rim running home is damped
+// less, in proportion to its distance.
+inline constexpr double STABILISER_REACH = 2000.0;  // seconds from full weight to none
 // Force per unit a second at full weight: a floor, and a share that grows with the force the
 // wheel was last sent (at full scale, 0.45 of full scale per radian a second).
 inline constexpr double STABILISER_DAMPING = 0.03 / 4172.0;

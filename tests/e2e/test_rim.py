@@ -37,16 +37,17 @@ class RimOfEachKind(WheelProgram):
 
     def test_each_kind_of_rim_let_go_off_centre_comes_back_and_holds_still(self):
         for kind in KINDS:
-            with self.subTest(kind):
-                self.start_with_rim(kind)
-                self.put_hand(hold(30))
-                wait_for(lambda: self.settled() not in (None, 0), "the spring on the held rim")
-                self.put_hand(FREE)
-                s = wait_for(lambda: settling(self.rim_log, 30), "4 s of the rim let go")
-                # Past the centre by a fifth of the release at most, then still, near it.
-                self.assertLessEqual(s.overshoot, 6.0, s)
-                self.assertLessEqual(s.last_swing, 0.5, s)
-                self.assertLessEqual(abs(s.end), 6.0, s)
+            self.start_with_rim(kind)
+            for degrees in (30, 90):
+                with self.subTest(kind=kind, degrees=degrees):
+                    self.put_hand(hold(degrees))
+                    wait_for(lambda: self.settled() not in (None, 0), "the spring on the held rim")
+                    self.put_hand(FREE)
+                    s = wait_for(lambda: settling(self.rim_log, degrees), "4 s of the rim let go")
+                    # Past the centre by a fifth of the release at most, then still, near it.
+                    self.assertLessEqual(s.overshoot, 0.2 * degrees, s)
+                    self.assertLessEqual(s.last_swing, 0.5, s)
+                    self.assertLessEqual(abs(s.end), 0.2 * degrees, s)
         self.assertEqual(self.program.stop(signal.SIGTERM), 0)
 
     def measure(self):

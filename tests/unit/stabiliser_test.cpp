@@ -20,8 +20,9 @@ const std::vector<const RimKind*> KINDS = {&RIM_GEAR, &RIM_BELT, &RIM_DIRECT, &R
 
 // Every kind let go off centre, with no game and with a game driving, at the start values and
 // at the ends of the weight and the return, at the wheel's full force and at half of it. Gear
-// and belt wheels have their minimum force at their own breakaway, as their owners set it: below
-// it the spring cannot turn them at all.
+// and belt wheels have their minimum force at their own breakaway, as their owners set it (at
+// half force without it the spring cannot turn them at all), and are let go at full force
+// without it too.
 std::vector<Release> releases() {
     std::vector<Release> all;
     for (const RimKind* kind : KINDS)
@@ -31,8 +32,11 @@ std::vector<Release> releases() {
                 for (const int retorno : {86, 0, 50, 100})
                     for (const int peso : {15, 100})
                         for (const int max_force : {100, 50})
-                            all.push_back({kind, degrees, drive, retorno, peso, max_force,
-                                           kind == &RIM_GEAR || kind == &RIM_BELT});
+                            for (const bool floor : {true, false})
+                                if (floor == (kind == &RIM_GEAR || kind == &RIM_BELT) ||
+                                    (!floor && max_force == 100))
+                                    all.push_back(
+                                        {kind, degrees, drive, retorno, peso, max_force, floor});
     return all;
 }
 

@@ -52,18 +52,19 @@ class RimOfEachKind(WineWheelCase):
     def test_each_kind_of_rim_let_go_off_centre_comes_back_and_holds_still(self):
         self.start_with_rim(KINDS[0])
         for kind in KINDS:
-            with self.subTest(kind):
-                self.wheel.set_rim(kind)
-                taken = time.monotonic()
-                self.put_hand(hold(30))
-                wait_for(lambda: self.spring_held_since(taken), "the spring on the held rim")
-                self.wheel.put_hand(FREE)
-                s = wait_for(lambda: settling(self.wheel.rim_log, 30), "4 s of the rim let go",
-                             timeout=15)
-                # Past the centre by a fifth of the release at most, then still, near it.
-                self.assertLessEqual(s.overshoot, 6.0, s)
-                self.assertLessEqual(s.last_swing, 0.5, s)
-                self.assertLessEqual(abs(s.end), 6.0, s)
+            self.wheel.set_rim(kind)
+            for degrees in (30, 90):
+                with self.subTest(kind=kind, degrees=degrees):
+                    taken = time.monotonic()
+                    self.put_hand(hold(degrees))
+                    wait_for(lambda: self.spring_held_since(taken), "the spring on the held rim")
+                    self.wheel.put_hand(FREE)
+                    s = wait_for(lambda: settling(self.wheel.rim_log, degrees),
+                                 "4 s of the rim let go", timeout=15)
+                    # Past the centre by a fifth of the release at most, then still, near it.
+                    self.assertLessEqual(s.overshoot, 0.2 * degrees, s)
+                    self.assertLessEqual(s.last_swing, 0.5, s)
+                    self.assertLessEqual(abs(s.end), 0.2 * degrees, s)
 
     def test_the_measured_minimum_force_is_where_the_rim_breaks_away_and_a_hand_is_refused(self):
         self.start_with_rim("gear")
