@@ -30,7 +30,8 @@ struct ActionOutlets {
     // measurement or a binding, the page's, the tray's) waits for the file, its fsync or a lock
     // that a write holds. Saves asked for while one waits there are one save; one asked for
     // while one is being written follows it, so the last change is the one on disk. Without a
-    // saver a save runs at once on the thread of the change.
+    // saver a save runs at once on the thread of the change. The saver is the program's; it
+    // must have run what it holds of these actions' saves before they go.
     FileWorker* saver = nullptr;
 };
 

@@ -22,21 +22,7 @@ pids+=($!)
 for _ in $(seq 100); do curl -sf http://127.0.0.1:8787/state -o "$folder/state.json" && break; sleep 0.05; done
 
 # The peer answers HTTP/1.0 and closes, as ours does, with the body ours gave.
-python3 - "$folder/state.json" 2>/dev/null <<'PYTHON' &
-import sys
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-body = open(sys.argv[1], "rb").read()
-class State(BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-ThreadingHTTPServer(("127.0.0.1", 8788), State).serve_forever()
-PYTHON
+python3 bench/python_state_server.py "$folder/state.json" 8788 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do curl -sf http://127.0.0.1:8788/state -o /dev/null && break; sleep 0.05; done
 

@@ -82,6 +82,20 @@ Reply DashboardHandler::handle(const Request& request) const {
     return post(path, parse_request_body(request.body));
 }
 
+bool DashboardHandler::waits_on_files(const Request& request) const {
+    const std::optional<std::string> path = path_of(request.target);
+    if (!path)
+        return false;  // refused at once
+    if (request.method == "POST")
+        return *path == "/autostart" || path->starts_with("/recordings/");
+    static constexpr std::string_view FROM_MEMORY[] = {
+        "/state",          "/config",  "/wheels",         "/profiles",
+        "/wheel_settings", "/journal", "/settings_notice"};
+    return std::find(std::begin(FROM_MEMORY), std::end(FROM_MEMORY), *path) ==
+               std::end(FROM_MEMORY) &&
+           !is_forces_target(*path);
+}
+
 // A client may send the whole address ("http://127.0.0.1:8787/toggle"), as it would to a
 // proxy; the host in it must then be ours too, whatever the Host header says.
 std::optional<std::string> DashboardHandler::path_of(const std::string& target) const {

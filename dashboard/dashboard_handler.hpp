@@ -68,6 +68,12 @@ class DashboardHandler {
 
     Reply handle(const Request& request) const;
 
+    // Whether answering the request may wait on a disk or the system: a GET of the page (any
+    // path that is not one of the replies made from memory), of the recordings or of the start
+    // entry, and a POST to the recordings or the start entry. The server answers those off its
+    // I/O thread; handle() answers either kind, from any thread.
+    bool waits_on_files(const Request& request) const;
+
   private:
     // The path that `target` names; nothing for an absolute form naming another host.
     std::optional<std::string> path_of(const std::string& target) const;

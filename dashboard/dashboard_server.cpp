@@ -6,7 +6,6 @@
 #include <list>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <boost/asio.hpp>
@@ -17,6 +16,7 @@
 #include "dashboard/http_date.hpp"
 #include "dashboard/listener_options.hpp"
 #include "dashboard/request_reading.hpp"
+#include "host/file_worker.hpp"
 
 namespace ffb {
 
@@ -45,7 +45,7 @@ class Session : public std::enable_shared_from_this<Session> {
     ~Session();
 
     void start();
-    // Both only on the session's strand, through executor().
+    // Both only on the I/O thread, through executor().
     void hurry();
     void evict() { stream_.close(); }
     asio::any_io_executor executor() { return stream_.get_executor(); }
@@ -119,14 +119,9 @@ class Server final : public DashboardServer {
 
     unsigned short port() const override { return acceptor_.local_endpoint().port(); }
 
-    void run(unsigned threads) override {
+    void run() override {
         accept_more();
-        std::vector<std::thread> pool;
-        for (unsigned i = 1; i < threads; ++i)
-            pool.emplace_back([this] { io_.run(); });
         io_.run();
-        for (std::thread& thread : pool)
-            thread.join();
     }
 
     void stop() override {
@@ -138,6 +133,7 @@ class Server final : public DashboardServer {
     }
 
     const DashboardHandler& handler() const { return *handler_; }
+    FileWorker& files() { return files_; }
     Clock& clock() { return clock_; }
     const ServerLimits& limits() const { return limits_; }
 
@@ -192,29 +188,26 @@ class Server final : public DashboardServer {
                 return;
             accepting_ = true;
         }
-        acceptor_.async_accept(
-            asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
-                if (!error) {
-                    make_room();
-                    // The accept's handler runs outside the new session's strand; once the
-                    // session waits, make_room may post to that strand, and those calls must
-                    // not run beside its start.
-                    auto session = std::make_shared<Session>(std::move(socket), *this);
-                    asio::dispatch(session->executor(), [session] { session->start(); });
-                    accept_more();
-                } else {
-                    {
-                        std::lock_guard lock(mutex_);
-                        accepting_ = false;
-                    }
-                    if (error != asio::error::operation_aborted) {
-                        // Out of descriptors or the like: try again shortly rather than spin.
-                        auto timer = std::make_shared<asio::steady_timer>(
-                            io_, std::chrono::milliseconds(100));
-                        timer->async_wait([this, timer](beast::error_code) { accept_more(); });
-                    }
+        // Every handler runs on the one I/O thread, so a session needs no strand of its own.
+        acceptor_.async_accept(io_, [this](beast::error_code error, tcp::socket socket) {
+            if (!error) {
+                make_room();
+                auto session = std::make_shared<Session>(std::move(socket), *this);
+                session->start();
+                accept_more();
+            } else {
+                {
+                    std::lock_guard lock(mutex_);
+                    accepting_ = false;
                 }
-            });
+                if (error != asio::error::operation_aborted) {
+                    // Out of descriptors or the like: try again shortly rather than spin.
+                    auto timer =
+                        std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+                    timer->async_wait([this, timer](beast::error_code) { accept_more(); });
+                }
+            }
+        });
     }
 
     // Counts a new connection in. Over the limit, the session that has waited longest for its
@@ -264,6 +257,8 @@ class Server final : public DashboardServer {
     std::optional<DashboardHandler> handler_;
     asio::io_context io_;
     tcp::acceptor acceptor_;
+    // After io_, so it ends first: its last jobs still hand their replies to io_.
+    FileWorker files_;
 };
 
 Session::Session(tcp::socket socket, Server& server)
@@ -343,8 +338,24 @@ void Session::read_body() {
                      });
 }
 
+// A request that may wait on a disk or the system is answered on the server's file worker, and
+// its reply handed back to the I/O thread, which goes on serving meanwhile.
 void Session::reply() {
-    send(RequestReading::handle(server_.handler(), reading_->request()), reading_->keep_alive());
+    const bool keep_alive = reading_->keep_alive();
+    if (!server_.handler().waits_on_files(reading_->request()))
+        return send(RequestReading::handle(server_.handler(), reading_->request()), keep_alive);
+    // The request is in: no deadline or eviction reaches the session while it is answered, and
+    // nothing on the I/O thread touches it until the reply comes back.
+    request_read();
+    server_.files().post([self = shared_from_this(), keep_alive]() mutable {
+        Reply reply = RequestReading::handle(self->server_.handler(), self->reading_->request());
+        Session& session = *self;
+        // The session's last owner is the posted call, so it always ends on the I/O thread.
+        asio::post(session.executor(),
+                   [self = std::move(self), keep_alive, reply = std::move(reply)]() mutable {
+                       self->send(std::move(reply), keep_alive);
+                   });
+    });
 }
 
 void Session::send(Reply reply, bool keep_alive) {
@@ -420,7 +431,7 @@ void dashboard_server_loop(DashboardSite site) {
         DashboardServer::open(std::move(site), DASHBOARD_PORT, system_clock());
     if (!server)
         return;
-    server->run(std::max(2u, std::thread::hardware_concurrency()));
+    server->run();
 }
 
 }  // namespace ffb

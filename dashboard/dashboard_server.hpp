@@ -13,10 +13,13 @@ namespace ffb {
 // it ("Connection: keep-alive", which browsers send) and the request allows it: a page that
 // polls 20 times a second then costs a fraction of what connecting for each request does.
 //
-// Threading: asynchronous Asio sessions run by a small pool of threads rather than a thread
-// per connection. A pool served about twice the requests a second of thread-per-connection
-// here, and an idle or slow client only holds a session slot, never a thread; several requests
-// still run at once, one per pool thread.
+// Threading: asynchronous Asio sessions on one I/O thread, so an idle or slow client only holds
+// a session slot, never a thread, and a request wakes no other thread. Nothing on that thread
+// waits: saves go to the program's saver, and the few requests that read or write files (the
+// page, the recordings, the start entry; DashboardHandler::waits_on_files) are answered on a
+// file worker of the server's own, which hands each reply back to the I/O thread. A pool of I/O
+// threads, one per core, cost several times as much CPU per request on a machine of many cores,
+// each request waking several of them.
 //
 // Slots: a bounded number of connections are served at once. When every slot is taken, a new
 // connection takes the place of the one that has waited longest for its client (for its
@@ -45,8 +48,8 @@ class DashboardServer {
                                                  Clock& clock, ServerLimits limits = {});
 
     virtual unsigned short port() const = 0;
-    // Serves on `threads` threads, the calling one among them, until stop().
-    virtual void run(unsigned threads) = 0;
+    // Serves on the calling thread until stop().
+    virtual void run() = 0;
     virtual void stop() = 0;
 };
 

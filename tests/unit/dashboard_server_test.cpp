@@ -3,6 +3,7 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -39,15 +40,12 @@ class Server : public ::testing::Test {
                           .show_enabled = std::move(on_enabled_changed),
                           .autostart_enabled = {},
                           .set_autostart = {}});
-        server_ = DashboardServer::open({.actions = actions_.get(),
-                                         .read_page =
-                                             [] {
-                                                 return Page{Page::Found::yes, PAGE};
-                                             }},
-                                        0, clock_, limits);
+        server_ = DashboardServer::open(
+            {.actions = actions_.get(), .read_page = [this] { return read_page_(); }}, 0, clock_,
+            limits);
         ASSERT_TRUE(server_);
         host_ = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
-        thread_ = std::thread([this] { server_->run(2); });
+        thread_ = std::thread([this] { server_->run(); });
     }
     void TearDown() override {
         if (server_) {
@@ -126,6 +124,7 @@ class Server : public ::testing::Test {
     }
 
     std::atomic<int> saves_{0};
+    std::function<Page()> read_page_ = [] { return Page{Page::Found::yes, PAGE}; };
     State state_;
     SettingsStore settings_;
     testing::FakeClock clock_;
@@ -136,6 +135,29 @@ class Server : public ::testing::Test {
     std::string host_;
     asio::io_context io_;
 };
+
+TEST_F(Server, APageReadThatHoldsOnKeepsNoOtherRequestWaiting) {
+    std::promise<void> page_asked;
+    std::promise<void> release;
+    read_page_ = [&page_asked, held = release.get_future().share()] {
+        page_asked.set_value();
+        // A page that never came would fail the test rather than hang it.
+        held.wait_for(20s);
+        return Page{Page::Found::yes, PAGE};
+    };
+    start();
+    tcp::socket page = connect();
+    asio::write(page, asio::buffer("GET / HTTP/1.1\r\n" + host_ + "\r\n"));
+    page_asked.get_future().wait();
+
+    const std::string state = exchange("GET /state HTTP/1.1\r\n" + host_ + "\r\n");
+    EXPECT_EQ(state.substr(0, 15), "HTTP/1.0 200 OK");
+    EXPECT_NE(state.find("\"enabled\""), std::string::npos);
+    release.set_value();
+    EXPECT_EQ(read_to_end(page), "HTTP/1.0 200 OK\r\nServer: ffb_tray\r\n" + DATE + FRAMING +
+                                     "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                                     std::to_string(PAGE.size()) + "\r\n\r\n" + PAGE);
+}
 
 TEST_F(Server, JsonPageAndNotFoundRepliesHaveTheirExactBytes) {
     start();
