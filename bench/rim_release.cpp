@@ -65,22 +65,25 @@ int measured_now(const RimKind& kind) {
 
 int main() {
     std::printf(
-        "| kind | let go at | settled (before / now) | overshoot (before / now) | "
-        "swing in the last second (before / now) |\n|---|---|---|---|---|\n");
+        "| kind | let go at | updates a second | settled (before / now) | overshoot "
+        "(before / now) | swing in the last second (before / now) |\n"
+        "|---|---|---|---|---|---|\n");
     for (const RimKind* kind : {&RIM_GEAR, &RIM_BELT, &RIM_DIRECT, &RIM_DIRECT_LIGHT}) {
         const bool floor = kind == &RIM_GEAR || kind == &RIM_BELT;
         for (const double degrees : {30.0, 90.0}) {
-            Release before{kind, degrees, {}, 86, 15, 100, floor, false};
-            Release now = before;
-            now.stabilised = true;
-            const Settling b = RimRig(before).let_go();
-            const Settling n = RimRig(now).let_go();
-            std::printf(
-                "| %s | %.0f deg | %s / %s | %.1f deg (%.0f %%) / %.1f deg (%.0f %%) | "
-                "%.2f deg / %.2f deg |\n",
-                kind->name, degrees, seconds(b).c_str(), seconds(n).c_str(), b.overshoot,
-                100 * b.overshoot / degrees, n.overshoot, 100 * n.overshoot / degrees, b.last_swing,
-                n.last_swing);
+            for (const int rate : {125, 500}) {
+                Release before{kind, degrees, {}, 86, 15, 100, floor, false, rate};
+                Release now = before;
+                now.stabilised = true;
+                const Settling b = RimRig(before).let_go();
+                const Settling n = RimRig(now).let_go();
+                std::printf(
+                    "| %s | %.0f deg | %d | %s / %s | %.1f deg (%.0f %%) / %.1f deg (%.0f "
+                    "%%) | %.2f deg / %.2f deg |\n",
+                    kind->name, degrees, rate, seconds(b).c_str(), seconds(n).c_str(), b.overshoot,
+                    100 * b.overshoot / degrees, n.overshoot, 100 * n.overshoot / degrees,
+                    b.last_swing, n.last_swing);
+            }
         }
     }
     std::printf(

@@ -30,11 +30,13 @@ struct Release {
     int max_force = 100;
     bool min_force_measured = false;  // the rim's own breakaway, rounded up, as its owner sets it
     bool stabilised = true;           // false: the force as it was before the stabiliser
+    int tick_rate = 125;              // the wheel's updates a second
 };
 
 // What the rim did in the 4 s after it was let go, tick by tick.
 struct Settling {
     std::vector<double> angles;  // degrees
+    std::vector<double> times;   // seconds since the release, of each angle
     double overshoot = 0.0;      // degrees past the centre, at the most
     double last_swing = 0.0;     // degrees from one end to the other over the last second
     // Seconds until the rim stays within 2 degrees of where it ends, slower than 2 degrees a
@@ -71,6 +73,7 @@ class RimRig {
         rig.actions.change_wheel_settings([&](WheelSettings& s) {
             s.response.max_force = r.max_force;
             s.response.min_force = min_force;
+            s.tick_rate = r.tick_rate;
         });
         if (r.drive.connected)
             connect(r.drive);
@@ -81,9 +84,9 @@ class RimRig {
     // Ticks for `seconds`, a game's values arriving all the while; `each` after every tick.
     template <typename Each>
     void run(double seconds, Each&& each) {
-        const int ticks = static_cast<int>(std::lround(seconds / TICK_PERIOD));
+        const double until = rig.clock.monotonic() + seconds - 1e-9;
         std::ostringstream out;
-        for (int i = 0; i < ticks; ++i) {
+        while (rig.clock.monotonic() < until) {
             rig.state.values_arrived_at.store(rig.clock.monotonic());
             ffb_step(rig.worker, out);
             if (uneven_ticks) {
@@ -103,11 +106,17 @@ class RimRig {
         run(2.5);  // the glide after the connection and the settings
         rim_let_go(&rim(), rig.clock.monotonic());
         Settling s;
-        run(4.0, [&] { s.angles.push_back(rim_degrees(&rim())); });
+        const double released = rig.clock.monotonic();
+        run(4.0, [&] {
+            s.angles.push_back(rim_degrees(&rim()));
+            s.times.push_back(rig.clock.monotonic() - released);
+        });
         const double side = release_.degrees > 0 ? 1.0 : -1.0;
         for (const double a : s.angles)
             s.overshoot = std::max(s.overshoot, -side * a);
-        const auto last = s.angles.end() - static_cast<long>(std::lround(1.0 / TICK_PERIOD));
+        const auto last = s.angles.begin() +
+                          (std::lower_bound(s.times.begin(), s.times.end(), s.times.back() - 1.0) -
+                           s.times.begin());
         const auto [low, high] = std::minmax_element(last, s.angles.end());
         s.last_swing = *high - *low;
         // Still: within 2 degrees of the end from here on.
@@ -115,7 +124,7 @@ class RimRig {
         while (settled > 0 && std::abs(s.angles[settled - 1] - s.angles.back()) <= 2.0)
             --settled;
         if (settled < s.angles.size() - 1)
-            s.settled_after = static_cast<double>(settled + 1) * TICK_PERIOD;
+            s.settled_after = s.times[settled];
         return s;
     }
 

@@ -50,16 +50,22 @@ TEST(Stabiliser, ARimLetGoComesBackOvershootsByAFifthAtMostAndHoldsStillOnEveryK
     }
 }
 
-TEST(Stabiliser, UnevenTicksStillSettleEveryKind) {
+TEST(Stabiliser, UnevenTicksAndEveryRateStillSettleEveryKind) {
     for (const RimKind* kind : KINDS) {
         for (const double degrees : {30.0, 90.0}) {
-            const Release r{kind, degrees, {}, 86, 15, 100, kind == &RIM_GEAR || kind == &RIM_BELT};
-            SCOPED_TRACE(testing::describe(r));
-            RimRig rig(r);
-            rig.uneven_ticks = true;
-            const Settling s = rig.let_go();
-            EXPECT_LE(s.overshoot, 0.2 * degrees);
-            EXPECT_LE(s.last_swing, 0.5);
+            for (const int rate : {125, 250, 500}) {
+                for (const bool uneven : {false, true}) {
+                    const bool floor = kind == &RIM_GEAR || kind == &RIM_BELT;
+                    const Release r{kind, degrees, {}, 86, 15, 100, floor, true, rate};
+                    SCOPED_TRACE(::testing::Message() << testing::describe(r) << ", " << rate
+                                                      << " a second" << (uneven ? ", uneven" : ""));
+                    RimRig rig(r);
+                    rig.uneven_ticks = uneven;
+                    const Settling s = rig.let_go();
+                    EXPECT_LE(s.overshoot, 0.2 * degrees);
+                    EXPECT_LE(s.last_swing, 0.5);
+                }
+            }
         }
     }
 }
