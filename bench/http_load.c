@@ -31,9 +31,8 @@ static int before_deadline(void) {
 
 static void* load(void* out) {
     struct count* count = out;
-    const struct sockaddr_in address = {.sin_family = AF_INET,
-                                        .sin_port = htons(port),
-                                        .sin_addr.s_addr = htonl(INADDR_LOOPBACK)};
+    const struct sockaddr_in address = {
+        .sin_family = AF_INET, .sin_port = htons(port), .sin_addr.s_addr = htonl(INADDR_LOOPBACK)};
     char reply[65536];
     while (before_deadline()) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
