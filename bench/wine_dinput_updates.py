@@ -18,7 +18,7 @@ import time
 import urllib.request
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+from wine_bench import ROOT, fake_wheel
 FLAGS = {0x1: "DURATION", 0x2: "SAMPLEPERIOD", 0x4: "GAIN", 0x8: "TRIGGERBUTTON",
          0x10: "TRIGGERREPEATINTERVAL", 0x20: "AXES", 0x40: "DIRECTION", 0x80: "ENVELOPE",
          0x100: "TYPESPECIFICPARAMS", 0x200: "STARTDELAY"}
@@ -67,13 +67,7 @@ def main():
     parser.add_argument("--exe", action="append", default=[])
     args = parser.parse_args()
     build = Path(args.build).resolve()
-    os.environ.update(FFB_TRAY_EXE=str(build / "ffb_tray.exe"),
-                      FFB_WINE_RUN=str(ROOT / "cmake/wine-run.sh"),
-                      FFB_FAKE_WHEEL_LIB=str(build / "tests/win/fake_wheel"))
-    sys.path[:0] = [str(ROOT / "tests/win"), str(ROOT / "tests/support")]
-    from wine_program import FakeWheel
-
-    wheel = FakeWheel()
+    wheel = fake_wheel(build)
     for exe in [build / "ffb_tray.exe", *args.exe]:
         measure(wheel, exe, args.seconds)
 

@@ -14,7 +14,7 @@ import sys
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+from wine_bench import ROOT, fake_wheel
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -66,13 +66,7 @@ def main():
     parser.add_argument("--build", default=str(ROOT / "build/windows"))
     args = parser.parse_args()
     build = Path(args.build).resolve()
-    os.environ.update(FFB_TRAY_EXE=str(build / "ffb_tray.exe"),
-                      FFB_WINE_RUN=str(ROOT / "cmake/wine-run.sh"),
-                      FFB_FAKE_WHEEL_LIB=str(build / "tests/win/fake_wheel"))
-    sys.path[:0] = [str(ROOT / "tests/win"), str(ROOT / "tests/support")]
-    from wine_program import FakeWheel
-
-    wheel = FakeWheel()
+    wheel = fake_wheel(build)
     searching = measure(wheel, False, args.seconds)
     ticking = measure(wheel, True, args.seconds)
     print(f"over {args.seconds:g} s of wall time, CPU time of ffb_tray.exe under Wine:")
