@@ -20,6 +20,9 @@ Json get_recordings_payload(Recordings& recordings) {
         entry["name"] = item.name;
         entry["seconds"] = item.seconds;
         entry["bytes"] = item.bytes;
+        entry["title"] = item.title;
+        entry["started"] = item.started;
+        entry["vehicle"] = item.vehicle;
         items.push_back(std::move(entry));
     }
     Json payload = Json::object();
@@ -43,12 +46,20 @@ std::optional<RecordingsReply> post_recordings(Recordings& recordings, const std
             return answer(recordings, recordings.stop_playback());
         return answer(recordings, recordings.stop_recording());
     }
-    if (path != "/recordings/play" && path != "/recordings/delete")
+    if (path != "/recordings/play" && path != "/recordings/delete" &&
+        path != "/recordings/rename") {
         return std::nullopt;
+    }
     const auto found = body.find("name");
     if (found == body.end() || !found->is_string())
         return answer(recordings, "Pedido sem o nome da gravacao");
     const std::string& name = found->get_ref<const std::string&>();
+    if (path == "/recordings/rename") {
+        const auto title = body.find("title");
+        if (title == body.end() || !title->is_string())
+            return answer(recordings, "Pedido sem o novo nome da gravacao");
+        return answer(recordings, recordings.rename(name, title->get_ref<const std::string&>()));
+    }
     return answer(recordings,
                   path == "/recordings/play" ? recordings.play(name) : recordings.remove(name));
 }

@@ -18,7 +18,14 @@ struct RecordingItem {
     std::string name;
     double seconds = 0.0;
     std::uintmax_t bytes = 0;
+    std::string title;     // the player's, "" for none
+    double started = 0.0;  // UTC seconds since the epoch, from the name
+    std::string vehicle;   // the first the stream named, "" for none
 };
+
+// The first vehicle name a recording's stream gives, as the live record would take it; "" when
+// it gives none or is no recording.
+std::string recorded_vehicle(std::string_view text);
 
 struct RecordingsStatus {
     bool recording = false;  // asked for or under way
@@ -46,7 +53,11 @@ class Recordings {
     std::string play(const std::string& name);
     std::string stop_playback() { return player_.stop(); }
     std::string remove(const std::string& name);
+    // Gives the recording `name` the title `title` (trimmed; empty takes the title away).
+    std::string rename(const std::string& name, std::string_view title);
     RecordingsStatus status();
+    // Whether a playback holds the live record now; reads no file.
+    bool playing() const { return live_.holder() == LiveWriter::Holder::playback; }
 
   private:
     RecordingFolder folder_;
@@ -54,9 +65,13 @@ class Recordings {
     TelemetryRecorder recorder_;
     TelemetrySink sink_;
     TelemetryPlayer player_;
-    // Lengths read from the files, by name and size: a listing reads only what changed.
+    // What was read from the files, by name and size: a listing reads only what changed.
+    struct ReadFromFile {
+        double seconds = 0.0;
+        std::string vehicle;
+    };
     std::mutex lengths_mutex_;
-    std::map<std::pair<std::string, std::uintmax_t>, double> lengths_;
+    std::map<std::pair<std::string, std::uintmax_t>, ReadFromFile> lengths_;
 };
 
 }  // namespace ffb
