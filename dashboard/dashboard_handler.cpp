@@ -89,8 +89,8 @@ bool DashboardHandler::waits_on_files(const Request& request) const {
     if (request.method == "POST")
         return *path == "/autostart" || path->starts_with("/recordings/");
     static constexpr std::string_view FROM_MEMORY[] = {
-        "/state",          "/config",  "/wheels",         "/profiles",
-        "/wheel_settings", "/journal", "/settings_notice"};
+        "/state",          "/config",  "/wheels",          "/profiles",
+        "/wheel_settings", "/journal", "/settings_notice", "/connection"};
     return std::find(std::begin(FROM_MEMORY), std::end(FROM_MEMORY), *path) ==
                std::end(FROM_MEMORY) &&
            !is_forces_target(*path);
@@ -119,6 +119,8 @@ Reply DashboardHandler::get(const std::string& path) const {
     const State& state = actions.state();
     if (path == "/state")
         return json_reply(get_state_payload(state));
+    if (path == "/connection")
+        return connection_reply();
     if (path == "/config")
         return config_reply();
     if (path == "/wheels")
@@ -243,6 +245,18 @@ Reply DashboardHandler::change_reply(
 Reply DashboardHandler::config_reply() const {
     const PlayerActions& actions = *site_.actions;
     return json_reply(get_config_payload(actions.state(), *actions.settings().in_force()));
+}
+
+Reply DashboardHandler::connection_reply() const {
+    const State& state = site_.actions->state();
+    const bool connected = state.game_connected.load();
+    Json payload = Json::object();
+    payload["game_connected"] = connected;
+    // A playback is one connection as the game's is; the player must still tell them apart.
+    payload["playback"] = site_.recordings && site_.recordings->playing();
+    payload["telemetry_stalled"] =
+        connected && values_stalled(state, site_.actions->monitor().clock().monotonic());
+    return json_reply(payload);
 }
 
 Reply DashboardHandler::notice_reply() const {

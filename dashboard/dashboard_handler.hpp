@@ -86,6 +86,10 @@ class DashboardHandler {
         const std::function<std::shared_ptr<const Settings>(const std::optional<SetName>&)>& change)
         const;
     Reply autostart_reply(const std::string& error) const;
+    // GET /connection: where the live values come from and whether they still come:
+    // {"game_connected", "playback" (a recording plays), "telemetry_stalled" (connected, and no
+    // value for TELEMETRY_STALL_SECONDS: the game paused or hung while its pipe stays open)}.
+    Reply connection_reply() const;
     // GET /settings_notice: {"notice": what the settings view shows until dismissed, or ""}.
     Reply notice_reply() const;
 

@@ -68,6 +68,7 @@ Json get_wheel_settings_payload(const PlayerActions& actions) {
     measure["message"] = report.message.empty() ? Json(nullptr) : Json(report.message);
     payload["measure"] = std::move(measure);
     payload["listening"] = tasks.listening();
+    payload["listen_seconds"] = BUTTON_LISTEN_TIME;
     return payload;
 }
 

@@ -12,8 +12,8 @@ namespace ffb {
 //
 // GET /wheel_settings: the wheel in use as `wheel` ({"name", "guid"}, null with none), its
 // `min_force`, `max_force`, `curve`, `ffb_button` (null for none) and `tick_rate` (the start
-// values with no wheel), the `measure` of its minimum force ({"state", "min_force", "message"})
-// and whether the program is `listening` for a button to bind.
+// values with no wheel), the `measure` of its minimum force ({"state", "min_force", "message"}),
+// whether the program is `listening` for a button to bind, and for how long (`listen_seconds`).
 Json get_wheel_settings_payload(const PlayerActions& actions);
 
 struct WheelSettingsReply {
