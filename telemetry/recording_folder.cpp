@@ -137,10 +137,11 @@ std::string retitled_recording_name(std::string_view name, std::string_view titl
     const std::optional<SplitName> split = split_name(name);
     if (!split)
         return std::string(name);
-    std::string renamed = std::string(split->stamp) + std::string(split->number);
+    std::string renamed(split->stamp);
+    renamed.append(split->number);
     if (!title.empty())
-        renamed += " " + std::string(title);
-    return renamed + std::string(RECORDING_EXTENSION);
+        renamed.append(" ").append(title);
+    return renamed.append(RECORDING_EXTENSION);
 }
 
 std::optional<std::vector<FolderFile>> RecordingFolder::list() const {

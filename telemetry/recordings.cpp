@@ -53,14 +53,20 @@ std::string Recordings::play(const std::string& name) {
     return player_.play(name, std::move(*text));
 }
 
-std::string Recordings::remove(const std::string& name) {
-    const std::optional<std::filesystem::path> path = folder_.listed(name);
-    if (!path)
-        return UNKNOWN_NAME;
+std::string Recordings::in_use(const std::string& name) const {
     if (player_.status().name == name)
         return "A gravacao esta tocando: pare-a antes";
     if (recorder_.writing() == name)
         return "A gravacao esta em andamento: pare-a antes";
+    return "";
+}
+
+std::string Recordings::remove(const std::string& name) {
+    const std::optional<std::filesystem::path> path = folder_.listed(name);
+    if (!path)
+        return UNKNOWN_NAME;
+    if (const std::string busy = in_use(name); !busy.empty())
+        return busy;
     if (!folder_.remove(name))
         return "A gravacao nao pode ser apagada";
     return "";
@@ -73,12 +79,12 @@ std::string Recordings::rename(const std::string& name, std::string_view title) 
                " letras sem acento, numeros, espacos e - _ . , ( ) +";
     }
     const std::optional<std::vector<FolderFile>> files = folder_.list();
-    if (!files || !folder_.listed(name))
+    if (!files || std::none_of(files->begin(), files->end(),
+                               [&name](const FolderFile& file) { return file.name == name; })) {
         return UNKNOWN_NAME;
-    if (player_.status().name == name)
-        return "A gravacao esta tocando: pare-a antes";
-    if (recorder_.writing() == name)
-        return "A gravacao esta em andamento: pare-a antes";
+    }
+    if (const std::string busy = in_use(name); !busy.empty())
+        return busy;
     const std::string renamed = retitled_recording_name(name, wanted);
     if (renamed == name)
         return "";

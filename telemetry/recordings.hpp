@@ -60,6 +60,9 @@ class Recordings {
     bool playing() const { return live_.holder() == LiveWriter::Holder::playback; }
 
   private:
+    // Why `name` cannot be deleted or renamed now; empty when it can.
+    std::string in_use(const std::string& name) const;
+
     RecordingFolder folder_;
     LiveWriter live_;
     TelemetryRecorder recorder_;
