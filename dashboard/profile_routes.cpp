@@ -28,19 +28,6 @@ std::string refusal_text(ProfileRefusal refusal) {
     return "";
 }
 
-const Json* text_member(const Json& body, const char* name) {
-    const auto found = body.find(name);
-    return found != body.end() && found->is_string() ? &*found : nullptr;
-}
-
-ProfilesReply answer(const SettingsStore& settings, const std::string& error) {
-    ProfilesReply reply{error.empty() ? 200u : 400u, get_profiles_payload(settings)};
-    reply.payload["error"] = error;
-    return reply;
-}
-
-}  // namespace
-
 Json get_profiles_payload(const SettingsStore& settings) {
     const SettingsStore::Picture picture = settings.picture();
     Json list = Json::array();
@@ -59,23 +46,33 @@ Json get_profiles_payload(const SettingsStore& settings) {
     return payload;
 }
 
-std::optional<ProfilesReply> post_profiles(PlayerActions& actions, const std::string& path,
-                                           const Json& body) {
-    ProfileRefusal refusal;
-    if (path == "/profiles/save") {
-        const Json* vehicle = text_member(body, "vehicle");
-        refusal = actions.save_profile(
-            vehicle ? std::optional<std::string_view>(vehicle->get_ref<const std::string&>())
-                    : std::nullopt);
-    } else if (path == "/profiles/delete") {
-        const Json* name = text_member(body, "name");
-        if (!name)
-            return answer(actions.settings(), "Pedido sem o nome do perfil");
-        refusal = actions.delete_profile(name->get_ref<const std::string&>());
-    } else {
-        return std::nullopt;
-    }
-    return answer(actions.settings(), refusal_text(refusal));
+Reply answer(const SettingsStore& settings, const std::string& error) {
+    Json payload = get_profiles_payload(settings);
+    payload["error"] = error;
+    return json_reply(payload, error.empty() ? 200 : 400);
+}
+
+}  // namespace
+
+Reply get_profiles(const RouteCall& call) {
+    return json_reply(get_profiles_payload(call.actions.settings()));
+}
+
+Reply post_profiles_save(const RouteCall& call) {
+    const Json* vehicle = member_of(call.body, "vehicle");
+    const ProfileRefusal refusal = call.actions.save_profile(
+        vehicle && vehicle->is_string()
+            ? std::optional<std::string_view>(vehicle->get_ref<const std::string&>())
+            : std::nullopt);
+    return answer(call.actions.settings(), refusal_text(refusal));
+}
+
+Reply post_profiles_delete(const RouteCall& call) {
+    const Json* name = member_of(call.body, "name");
+    if (!name || !name->is_string())
+        return answer(call.actions.settings(), "Pedido sem o nome do perfil");
+    const ProfileRefusal refusal = call.actions.delete_profile(name->get_ref<const std::string&>());
+    return answer(call.actions.settings(), refusal_text(refusal));
 }
 
 }  // namespace ffb

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "actions/player_actions.hpp"
-#include "text/json.hpp"
+#include "dashboard/route_table.hpp"
 
 namespace ffb {
 
@@ -14,12 +10,7 @@ namespace ffb {
 // `min_force`, `max_force`, `curve`, `ffb_button` (null for none) and `tick_rate` (the start
 // values with no wheel), the `measure` of its minimum force ({"state", "min_force", "message"})
 // and whether the program is `listening` for a button to bind.
-Json get_wheel_settings_payload(const PlayerActions& actions);
-
-struct WheelSettingsReply {
-    unsigned status = 200;
-    Json payload;
-};
+Reply get_wheel_settings(const RouteCall& call);
 
 // POST /wheel_settings with any of `min_force`, `max_force`, `curve` (whole numbers within their
 // ranges), `ffb_button` (a button number, or null to clear it) and `tick_rate` (125, 250 or
@@ -31,8 +22,9 @@ struct WheelSettingsReply {
 // POST /wheel_settings/button with {"listen": true}: the next press of one of its buttons, within
 // 10 s, is bound as the master switch's; GET's `listening` is true until then. Both answer 200
 // with the payload of GET /wheel_settings, or 400 with no wheel in use, a measurement already
-// running or another body. Any other path gives none.
-std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
-                                                      const std::string& path, const Json& body);
+// running or another body.
+Reply post_wheel_settings(const RouteCall& call);
+Reply post_wheel_settings_measure(const RouteCall& call);
+Reply post_wheel_settings_button(const RouteCall& call);
 
 }  // namespace ffb
