@@ -75,10 +75,10 @@ void start_workers(const Program& program, const Folders& folders) {
         ffb::telemetry_loop(program.recordings.sink(), *endpoint, ffb::system_clock());
     }).detach();
     std::thread([program, &folders] {
-        ffb::dashboard_server_loop({.actions = &program.actions, .read_page = [&folders] {
-                                        return ffb::read_page_file(folders.BASE_DIR /
-                                                                   "dashboard.html");
-                                    }});
+        const auto read_page = [&folders] {
+            return ffb::read_page_file(folders.BASE_DIR / "dashboard.html");
+        };
+        ffb::dashboard_server_loop({.actions = &program.actions, .read_page = read_page});
     }).detach();
 }
 

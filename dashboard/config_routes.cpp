@@ -16,27 +16,33 @@ Reply config_reply(const PlayerActions& actions) {
     return json_reply(get_config_payload(actions.state(), *actions.settings().in_force()));
 }
 
-// The `key` of a change, empty when it names none.
-std::string_view key_of(const Json& body) {
-    const Json* key = member_of(body, "key");
-    return key && key->is_string() ? std::string_view(key->get_ref<const std::string&>())
-                                   : std::string_view();
-}
-
+// What a change of a switch or a slider names: its key (empty for none) and its value.
+//
 // The page names the set of values its change is for, as /config showed it: a profile's name,
 // or null for the general values. The game may have switched vehicles since, and a click meant
 // for one vehicle must not land on the next. Without the member (scripts, older pages) the
-// change goes to whatever is in force; a member that names nothing gives nothing, and the
-// change is not made, as for a bad key.
-std::optional<std::optional<SetName>> meant_for(const Json& body) {
+// change goes to whatever is in force; a member that names nothing leaves `meant_for` empty,
+// and the change is not made, as for a bad key.
+struct Change {
+    std::string_view key;
+    const Json* value = nullptr;
+    std::optional<std::optional<SetName>> meant_for;
+};
+
+Change change_of(const Json& body) {
+    const Json* key = member_of(body, "key");
     const Json* profile = member_of(body, "profile");
+    Change change;
+    change.value = member_of(body, "value");
+    if (key && key->is_string())
+        change.key = key->get_ref<const std::string&>();
     if (!profile)
-        return std::optional<SetName>();
-    if (profile->is_string())
-        return std::optional<SetName>(profile->get<std::string>());
-    if (profile->is_null())
-        return std::optional<SetName>(SetName());
-    return std::nullopt;
+        change.meant_for.emplace();
+    else if (profile->is_string())
+        change.meant_for.emplace(profile->get<std::string>());
+    else if (profile->is_null())
+        change.meant_for.emplace(SetName());
+    return change;
 }
 
 // The reply to a change that the action made, or refused because another set of values is in
@@ -59,72 +65,67 @@ Reply autostart_reply(const PlayerActions& actions, const std::string& error) {
 
 }  // namespace
 
-Reply get_config(const RouteCall& call) {
-    return config_reply(call.actions);
+Reply get_config(PlayerActions& actions, const RouteRequest&) {
+    return config_reply(actions);
 }
 
-Reply post_toggle(const RouteCall& call) {
-    PlayerActions& actions = call.actions;
-    const std::string_view key = key_of(call.body);
-    if (key == "enabled") {
+Reply post_toggle(PlayerActions& actions, const RouteRequest& request) {
+    const Change change = change_of(request.body);
+    if (change.key == "enabled") {
         actions.toggle_enabled();
         return config_reply(actions);
     }
-    const SwitchKey* effect = find_switch(key);
-    const std::optional<std::optional<SetName>> set = meant_for(call.body);
-    if (!effect || !set)
+    const SwitchKey* effect = find_switch(change.key);
+    if (!effect || !change.meant_for)
         return config_reply(actions);
-    return change_reply(actions, actions.toggle_effect(*effect, *set));
+    return change_reply(actions, actions.toggle_effect(*effect, *change.meant_for));
 }
 
-Reply post_set_slider(const RouteCall& call) {
-    PlayerActions& actions = call.actions;
-    const SliderKey* slider = find_slider(key_of(call.body));
-    const Json* value = member_of(call.body, "value");
-    const std::optional<int> converted =
-        slider && value ? setting_from_json(*slider, *value) : std::nullopt;
-    const std::optional<std::optional<SetName>> set = meant_for(call.body);
-    if (!converted || !set)
+Reply post_set_slider(PlayerActions& actions, const RouteRequest& request) {
+    const Change change = change_of(request.body);
+    const SliderKey* slider = find_slider(change.key);
+    const std::optional<int> value =
+        slider && change.value ? setting_from_json(*slider, *change.value) : std::nullopt;
+    if (!value || !change.meant_for)
         return config_reply(actions);
-    return change_reply(actions, actions.set_slider(*slider, *converted, *set));
+    return change_reply(actions, actions.set_slider(*slider, *value, *change.meant_for));
 }
 
-Reply get_wheels(const RouteCall& call) {
-    const PlayerActions& actions = call.actions;
+Reply get_wheels(PlayerActions& actions, const RouteRequest&) {
     return json_reply(get_wheels_payload(actions.state(), *actions.settings().in_force()));
 }
 
-Reply post_wheel(const RouteCall& call) {
-    if (const Json* wheel = member_of(call.body, "wheel")) {
+Reply post_wheel(PlayerActions& actions, const RouteRequest& request) {
+    if (const Json* wheel = member_of(request.body, "wheel")) {
         const std::optional<WheelIdentity> choice = wheel_choice_from_json(*wheel);
         if (wheel->is_null() || choice)
-            call.actions.choose_wheel(choice);
+            actions.choose_wheel(choice);
     }
-    return get_wheels(call);
+    return get_wheels(actions, request);
 }
 
-Reply get_autostart(const RouteCall& call) {
-    return autostart_reply(call.actions, "");
+Reply get_autostart(PlayerActions& actions, const RouteRequest&) {
+    return autostart_reply(actions, "");
 }
 
-Reply post_autostart(const RouteCall& call) {
+Reply post_autostart(PlayerActions& actions, const RouteRequest& request) {
     // Like every other call: a body without a boolean changes nothing and still answers.
-    const Json* enabled = member_of(call.body, "enabled");
+    const Json* enabled = member_of(request.body, "enabled");
     std::string error;
     if (enabled && enabled->is_boolean())
-        error = call.actions.set_autostart(enabled->get<bool>());
-    return autostart_reply(call.actions, error);
+        error = actions.set_autostart(enabled->get<bool>());
+    return autostart_reply(actions, error);
 }
 
-Reply get_settings_notice(const RouteCall& call) {
+Reply get_settings_notice(PlayerActions& actions, const RouteRequest&) {
     Json payload = Json::object();
-    payload["notice"] = call.actions.state().settings_notice.load();
+    payload["notice"] = actions.state().settings_notice.load();
     return json_reply(payload);
 }
 
-Reply post_settings_notice_dismiss(const RouteCall& call) {
-    call.actions.dismiss_settings_notice();
-    return get_settings_notice(call);
+Reply post_settings_notice_dismiss(PlayerActions& actions, const RouteRequest& request) {
+    actions.dismiss_settings_notice();
+    return get_settings_notice(actions, request);
 }
 
 }  // namespace ffb

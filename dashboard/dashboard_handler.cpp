@@ -60,7 +60,7 @@ Reply DashboardHandler::handle(const Request& request) const {
     // The body is parsed before the path is looked at, whatever the path.
     const Json body = request.method == "POST" ? parse_request_body(request.body) : Json::object();
     if (const Route* route = find_route(request.method, path, *site_.actions))
-        return route->answer({*site_.actions, path, body});
+        return route->answer(*site_.actions, {path, body});
     if (request.method == "POST")
         return NOT_FOUND;
     Page page = site_.read_page();

@@ -54,25 +54,25 @@ Reply answer(const SettingsStore& settings, const std::string& error) {
 
 }  // namespace
 
-Reply get_profiles(const RouteCall& call) {
-    return json_reply(get_profiles_payload(call.actions.settings()));
+Reply get_profiles(PlayerActions& actions, const RouteRequest&) {
+    return json_reply(get_profiles_payload(actions.settings()));
 }
 
-Reply post_profiles_save(const RouteCall& call) {
-    const Json* vehicle = member_of(call.body, "vehicle");
-    const ProfileRefusal refusal = call.actions.save_profile(
+Reply post_profiles_save(PlayerActions& actions, const RouteRequest& request) {
+    const Json* vehicle = member_of(request.body, "vehicle");
+    const ProfileRefusal refusal = actions.save_profile(
         vehicle && vehicle->is_string()
             ? std::optional<std::string_view>(vehicle->get_ref<const std::string&>())
             : std::nullopt);
-    return answer(call.actions.settings(), refusal_text(refusal));
+    return answer(actions.settings(), refusal_text(refusal));
 }
 
-Reply post_profiles_delete(const RouteCall& call) {
-    const Json* name = member_of(call.body, "name");
+Reply post_profiles_delete(PlayerActions& actions, const RouteRequest& request) {
+    const Json* name = member_of(request.body, "name");
     if (!name || !name->is_string())
-        return answer(call.actions.settings(), "Pedido sem o nome do perfil");
-    const ProfileRefusal refusal = call.actions.delete_profile(name->get_ref<const std::string&>());
-    return answer(call.actions.settings(), refusal_text(refusal));
+        return answer(actions.settings(), "Pedido sem o nome do perfil");
+    const ProfileRefusal refusal = actions.delete_profile(name->get_ref<const std::string&>());
+    return answer(actions.settings(), refusal_text(refusal));
 }
 
 }  // namespace ffb

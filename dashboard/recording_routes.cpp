@@ -45,26 +45,26 @@ constexpr const char* NO_NAME = "Pedido sem o nome da gravacao";
 
 }  // namespace
 
-Reply get_recordings(const RouteCall& call) {
-    return json_reply(recordings_payload(call.actions));
+Reply get_recordings(PlayerActions& actions, const RouteRequest&) {
+    return json_reply(recordings_payload(actions));
 }
 
-Reply post_recordings_start(const RouteCall& call) {
-    return answer(call.actions, call.actions.start_recording());
+Reply post_recordings_start(PlayerActions& actions, const RouteRequest&) {
+    return answer(actions, actions.start_recording());
 }
 
-Reply post_recordings_stop(const RouteCall& call) {
-    return answer(call.actions, call.actions.stop_recording());
+Reply post_recordings_stop(PlayerActions& actions, const RouteRequest&) {
+    return answer(actions, actions.stop_recording());
 }
 
-Reply post_recordings_play(const RouteCall& call) {
-    const std::string* name = name_of(call.body);
-    return answer(call.actions, name ? call.actions.play_recording(*name) : NO_NAME);
+Reply post_recordings_play(PlayerActions& actions, const RouteRequest& request) {
+    const std::string* name = name_of(request.body);
+    return answer(actions, name ? actions.play_recording(*name) : NO_NAME);
 }
 
-Reply post_recordings_delete(const RouteCall& call) {
-    const std::string* name = name_of(call.body);
-    return answer(call.actions, name ? call.actions.delete_recording(*name) : NO_NAME);
+Reply post_recordings_delete(PlayerActions& actions, const RouteRequest& request) {
+    const std::string* name = name_of(request.body);
+    return answer(actions, name ? actions.delete_recording(*name) : NO_NAME);
 }
 
 }  // namespace ffb

@@ -8,10 +8,9 @@
 
 namespace ffb {
 
-// What a route answers from: the actions it asks, the path as the request named it (with its
-// query, for the one route that reads one) and the body as JSON (an empty object for a GET).
-struct RouteCall {
-    PlayerActions& actions;
+// What a route reads of the request: the path as the request named it (with its query, for the
+// one route that reads one) and the body as JSON (an empty object for a GET).
+struct RouteRequest {
     std::string_view path;
     const Json& body;
 };
@@ -21,7 +20,7 @@ struct RouteCall {
 struct Route {
     std::string_view method;
     std::string_view path;
-    Reply (*answer)(const RouteCall& call);
+    Reply (*answer)(PlayerActions& actions, const RouteRequest& request);
     // Whether answering may wait on a disk or the system, so that the server answers it off its
     // I/O thread.
     bool waits_on_files = false;

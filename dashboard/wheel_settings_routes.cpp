@@ -75,26 +75,25 @@ Reply asked(PlayerActions& actions, const std::string& refusal) {
 
 }  // namespace
 
-Reply get_wheel_settings(const RouteCall& call) {
-    return wheel_settings_reply(call.actions);
+Reply get_wheel_settings(PlayerActions& actions, const RouteRequest&) {
+    return wheel_settings_reply(actions);
 }
 
-Reply post_wheel_settings_measure(const RouteCall& call) {
-    if (!call.body.is_object())
-        return refuse(call.actions, "Pedido invalido: use {}");
-    return asked(call.actions, call.actions.measure_min_force());
+Reply post_wheel_settings_measure(PlayerActions& actions, const RouteRequest& request) {
+    if (!request.body.is_object())
+        return refuse(actions, "Pedido invalido: use {}");
+    return asked(actions, actions.measure_min_force());
 }
 
-Reply post_wheel_settings_button(const RouteCall& call) {
-    const Json* listen = member_of(call.body, "listen");
+Reply post_wheel_settings_button(PlayerActions& actions, const RouteRequest& request) {
+    const Json* listen = member_of(request.body, "listen");
     if (!listen || !listen->is_boolean() || !listen->get<bool>())
-        return refuse(call.actions, "Pedido invalido: use {\"listen\": true}");
-    return asked(call.actions, call.actions.listen_for_button());
+        return refuse(actions, "Pedido invalido: use {\"listen\": true}");
+    return asked(actions, actions.listen_for_button());
 }
 
-Reply post_wheel_settings(const RouteCall& call) {
-    PlayerActions& actions = call.actions;
-    const Json& body = call.body;
+Reply post_wheel_settings(PlayerActions& actions, const RouteRequest& request) {
+    const Json& body = request.body;
     if (!actions.wheel_in_use())
         return refuse(actions, "Nenhum volante em uso");
 

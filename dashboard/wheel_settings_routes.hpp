@@ -10,7 +10,7 @@ namespace ffb {
 // `min_force`, `max_force`, `curve`, `ffb_button` (null for none) and `tick_rate` (the start
 // values with no wheel), the `measure` of its minimum force ({"state", "min_force", "message"})
 // and whether the program is `listening` for a button to bind.
-Reply get_wheel_settings(const RouteCall& call);
+Reply get_wheel_settings(PlayerActions& actions, const RouteRequest& request);
 
 // POST /wheel_settings with any of `min_force`, `max_force`, `curve` (whole numbers within their
 // ranges), `ffb_button` (a button number, or null to clear it) and `tick_rate` (125, 250 or
@@ -23,8 +23,8 @@ Reply get_wheel_settings(const RouteCall& call);
 // 10 s, is bound as the master switch's; GET's `listening` is true until then. Both answer 200
 // with the payload of GET /wheel_settings, or 400 with no wheel in use, a measurement already
 // running or another body.
-Reply post_wheel_settings(const RouteCall& call);
-Reply post_wheel_settings_measure(const RouteCall& call);
-Reply post_wheel_settings_button(const RouteCall& call);
+Reply post_wheel_settings(PlayerActions& actions, const RouteRequest& request);
+Reply post_wheel_settings_measure(PlayerActions& actions, const RouteRequest& request);
+Reply post_wheel_settings_button(PlayerActions& actions, const RouteRequest& request);
 
 }  // namespace ffb
