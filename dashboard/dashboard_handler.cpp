@@ -57,7 +57,7 @@ Reply DashboardHandler::handle(const Request& request) const {
     if (std::optional<Reply> refusal = refuse(request))
         return *std::move(refusal);
     const std::string path = *path_of(request.target);
-    // The body is parsed before the path is looked at, whatever the path.
+    // A POST's body is parsed before its path is looked at, whatever the path.
     const Json body = request.method == "POST" ? parse_request_body(request.body) : Json::object();
     if (const Route* route = find_route(request.method, path, *site_.actions))
         return route->answer(*site_.actions, {path, body});
