@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dashboard/payloads.hpp"
+#include "dashboard/settings_table.hpp"
 #include "settings/percentage.hpp"
 #include "settings/wheel_choice.hpp"
 
@@ -67,6 +68,10 @@ Reply autostart_reply(const PlayerActions& actions, const std::string& error) {
 
 Reply get_config(PlayerActions& actions, const RouteRequest&) {
     return config_reply(actions);
+}
+
+Reply get_settings_table(PlayerActions&, const RouteRequest&) {
+    return json_reply(settings_table_payload());
 }
 
 Reply post_toggle(PlayerActions& actions, const RouteRequest& request) {

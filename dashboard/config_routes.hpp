@@ -12,6 +12,8 @@ namespace ffb {
 // makes it. Either may name the set of values it is meant for in `profile` (see post_toggle); a
 // body that names no switch, slider or value changes nothing and still answers 200.
 Reply get_config(PlayerActions& actions, const RouteRequest& request);
+// GET /settings_table: settings_table_payload.
+Reply get_settings_table(PlayerActions& actions, const RouteRequest& request);
 Reply post_toggle(PlayerActions& actions, const RouteRequest& request);
 Reply post_set_slider(PlayerActions& actions, const RouteRequest& request);
 

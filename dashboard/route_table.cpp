@@ -25,6 +25,7 @@ constexpr Route ROUTES[] = {
     {"GET", "/forces", get_forces, false, nullptr, true},
     {"GET", "/journal", get_journal},
     {"GET", "/config", get_config},
+    {"GET", "/settings_table", get_settings_table},
     {"POST", "/toggle", post_toggle},
     {"POST", "/set_slider", post_set_slider},
     {"GET", "/wheels", get_wheels},
