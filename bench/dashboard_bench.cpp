@@ -23,8 +23,7 @@ struct Program {
     ffb::SettingsStore settings;
     ffb::Monitor monitor{clock, ffb::Monitor::Keeping::nothing};
     ffb::PlayerActions actions{state, settings, monitor, {}};
-    ffb::DashboardHandler handler{{.actions = &actions, .read_page = {}, .recordings = nullptr},
-                                  8787};
+    ffb::DashboardHandler handler{{.actions = &actions, .read_page = {}}, 8787};
 };
 
 void BM_ReadRequest(benchmark::State& run) {
