@@ -144,7 +144,7 @@ int main() {
         end_process();
 
     icon = ffb::make_tray("zaz_ffb", ffb::make_icon_image(ffb::ICON_ON_COLOR), ffb::PRODUCT_TITLE,
-                          menu)
+                          menu, [] { ffb::open_in_browser(ffb::dashboard_url()); })
                .release();
     icon->run([](ffb::Tray& tray) {
         tray.show();
