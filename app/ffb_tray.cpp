@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "actions/player_actions.hpp"
@@ -21,6 +22,7 @@
 #include "host/clock.hpp"
 #include "host/file_worker.hpp"
 #include "host/folders.hpp"
+#include "host/version.hpp"
 #include "monitor/journal.hpp"
 #include "monitor/monitor.hpp"
 #include "settings/settings_file.hpp"
@@ -100,7 +102,13 @@ constexpr std::chrono::seconds LAST_SAVE_TIME{10};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Asked before the guard, so a copy that runs can be asked too. Any other argument is left
+    // alone, as the program has always done.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "ffb_tray " << ffb::program_version() << std::endl;
+        return 0;
+    }
     ffb::ensure_single_instance();
 
     // Fixed once, never changed; they outlive every worker because the process ends with
@@ -112,7 +120,9 @@ int main() {
     static ffb::Monitor& monitor = *new ffb::Monitor(ffb::system_clock());
     saver = new ffb::FileWorker();
     monitor.journal().log_to(*saver, folders.LOG_PATH);
-    monitor.note("Programa iniciado");
+    // The log's first line of each run says which version wrote what follows.
+    monitor.note(std::string("Programa iniciado: ") + ffb::PRODUCT_TITLE + " " +
+                 std::string(ffb::program_version()));
     static ffb::ConfigFile& config_file = *new ffb::ConfigFile(folders.CONFIG_PATH);
     static ffb::SettingsStore& settings = *new ffb::SettingsStore(config_file.load());
     static ffb::PlayerActions& actions = *new ffb::PlayerActions(
