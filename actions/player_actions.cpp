@@ -21,7 +21,7 @@ std::string change_line(std::string_view label, std::string_view change,
 }
 
 std::string from_to(const std::string& before, const std::string& after) {
-    // U+2192, the arrow, in UTF-8.
+    // The arrow (U+2192) in UTF-8, as the page and the log show it.
     return before + " \xE2\x86\x92 " + after;
 }
 

@@ -2,9 +2,10 @@
 #   cmake -DMARKUP=<page.html> -DPARTS=<name,name,...> -DVERSION=<x.y.z> -DOUTPUT=<dashboard.html>
 #         -P join_page.cmake
 # Each line of MARKUP that reads `<!-- part: NAME -->` is replaced by the file NAME beside it,
-# as it stands, and @PROJECT_VERSION@ by VERSION (the footer's). PARTS is what the build lists (and watches): every part it lists must be placed
-# exactly once and every placed part listed, so a part can be neither forgotten by the build
-# nor left out of the page. Nothing is written unless the whole page is joined.
+# as it stands, and @PROJECT_VERSION@ by VERSION (the footer's). PARTS is what the build lists
+# (and watches): every part it lists must be placed exactly once and every placed part listed,
+# so a part can be neither forgotten by the build nor left out of the page. Nothing is written
+# unless the whole page is joined.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(variable MARKUP PARTS VERSION OUTPUT)
