@@ -9,6 +9,7 @@
 #include "actions/player_actions.hpp"
 #include "app/autostart.hpp"
 #include "app/browser.hpp"
+#include "app/console.hpp"
 #include "app/headless.hpp"
 #include "app/icon_image.hpp"
 #include "app/single_instance.hpp"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     // Asked before the guard, so a copy that runs can be asked too. Any other argument is left
     // alone, as the program has always done.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        ffb::answer_on_parent_console();
         std::cout << "ffb_tray " << ffb::program_version() << std::endl;
         return 0;
     }

@@ -10,20 +10,12 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from blackbox import wait_for
+from blackbox import ROOT, project_version, wait_for
 from program import BINARY, Program
 
-ROOT = Path(__file__).resolve().parents[2]
 SENDER = Path(os.environ["FFB_TELEMETRY_SEND"])
 BUILD = BINARY.parent
 TITLE = "Ostravik Velantor"
-
-
-def project_version():
-    found = re.search(r"^project\(ffb_tray VERSION (\d+\.\d+\.\d+)\b",
-                      (ROOT / "CMakeLists.txt").read_text(), re.M)
-    assert found, "the project's VERSION"
-    return found.group(1)
 
 
 class OneVersion(unittest.TestCase):

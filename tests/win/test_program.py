@@ -5,11 +5,13 @@ and config.json beside the program in a folder whose name has non-ASCII letters.
 import http.client
 import json
 import os
+import subprocess
 import time
 import unittest
 
 import blackbox
-from wine_program import NO_WHEEL_LINE, WineProgram, telemetry_sender, wine_display, wine_env
+from wine_program import (NO_WHEEL_LINE, WINE_RUN, WineProgram, telemetry_sender, wine_display,
+                          wine_env)
 
 GREEN = (57, 255, 106)
 FOLDER = "Jo\u00e3o/Jogos/ffb"
@@ -102,6 +104,16 @@ class ProgramUnderWine(unittest.TestCase):
         time.sleep(2.0)
         self.assertEqual(self.opened_addresses(), ["http://127.0.0.1:8787/"])
         self.assertFalse([w for w in program_windows() if w["height"] > 100], "a menu opened")
+
+    def test_both_programs_print_the_projects_version_also_while_one_runs(self):
+        version = blackbox.project_version()
+        for exe, name in ((self.program.exe, "ffb_tray"),
+                          (os.environ["FFB_TELEMETRY_SEND_EXE"], "ffb_telemetry_send")):
+            done = subprocess.run([str(WINE_RUN), str(exe), "--version"], capture_output=True,
+                                  text=True, timeout=120, env=wine_env())
+            self.assertEqual((done.returncode, done.stdout.replace("\r\n", "\n")),
+                             (0, f"{name} {version}\n"), done.stderr)
+        self.assertIsNone(self.program.process.poll())
 
     def test_ffb_telemetry_send_moves_state_while_connected(self):
         with telemetry_sender(wine_env()) as sender:
