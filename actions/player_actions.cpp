@@ -88,7 +88,7 @@ std::shared_ptr<const Settings> PlayerActions::set_slider(const SliderKey& key, 
         meant_for);
     if (changed) {
         if (before != value)
-            monitor_.note(change_line(key.label.empty() ? key.name : key.label,
+            monitor_.note(change_line(key.label,
                                       from_to(std::to_string(before), std::to_string(value)),
                                       changed->profile));
         save();
@@ -135,9 +135,8 @@ std::optional<WheelSettings> PlayerActions::change_wheel_settings(
     for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
         note(key.label, std::to_string(before.response.*key.member),
              std::to_string(settings.response.*key.member));
-    note("Taxa de atualizacao", std::to_string(before.tick_rate),
-         std::to_string(settings.tick_rate));
-    note("Botao do volante", button_text(before.ffb_button), button_text(settings.ffb_button));
+    note(TICK_RATE_KEY.label, std::to_string(before.tick_rate), std::to_string(settings.tick_rate));
+    note(WHEEL_BUTTON_TEXT.label, button_text(before.ffb_button), button_text(settings.ffb_button));
     save();
     return settings;
 }

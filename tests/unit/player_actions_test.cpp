@@ -143,6 +143,7 @@ TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
     Monitor monitor(clock);
     PlayerActions actions(state, settings, monitor, {});
     const SliderKey& ligar = *find_slider("ev_ligar");
+    ASSERT_TRUE(actions.set_slider(*find_slider("peso_pct"), 20));
     ASSERT_TRUE(actions.set_slider(ligar, 30));
     ASSERT_TRUE(actions.set_slider(ligar, 30));  // the same value again changes nothing
     ASSERT_TRUE(actions.toggle_effect(*find_switch("use_speed")));
@@ -159,7 +160,8 @@ TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
 
     EXPECT_EQ(change_lines(monitor),
               (std::vector<std::string>{
-                  "Solavanco ao ligar 10 \xE2\x86\x92 30", "Peso por velocidade desligado",
+                  "Peso do volante 15 \xE2\x86\x92 20", "Solavanco ao ligar 10 \xE2\x86\x92 30",
+                  "Peso por velocidade desligado",
                   "Solavanco ao ligar 30 \xE2\x86\x92 5 (perfil Fendt 942)",
                   "Forca minima 0 \xE2\x86\x92 12 (volante G29)",
                   // Numbered from 1, as the page and the wheels' own software number buttons.
