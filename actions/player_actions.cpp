@@ -172,6 +172,35 @@ ProfileRefusal PlayerActions::delete_profile(std::string_view name) {
     return refusal;
 }
 
+bool PlayerActions::offers_recordings() const {
+    return outlets_.recordings != nullptr;
+}
+
+std::string PlayerActions::start_recording() {
+    return outlets_.recordings ? outlets_.recordings->start_recording() : std::string();
+}
+
+std::string PlayerActions::stop_recording() {
+    RecordingCommands* recordings = outlets_.recordings;
+    if (!recordings)
+        return {};
+    if (recordings->status().playing)
+        return recordings->stop_playback();
+    return recordings->stop_recording();
+}
+
+std::string PlayerActions::play_recording(const std::string& name) {
+    return outlets_.recordings ? outlets_.recordings->play(name) : std::string();
+}
+
+std::string PlayerActions::delete_recording(const std::string& name) {
+    return outlets_.recordings ? outlets_.recordings->remove(name) : std::string();
+}
+
+RecordingsStatus PlayerActions::recordings() const {
+    return outlets_.recordings ? outlets_.recordings->status() : RecordingsStatus();
+}
+
 bool PlayerActions::offers_autostart() const {
     return outlets_.autostart_enabled && outlets_.set_autostart;
 }

@@ -78,11 +78,10 @@ void start_workers(const Program& program, const Folders& folders) {
         ffb::telemetry_loop(program.recordings.sink(), *endpoint, ffb::system_clock());
     }).detach();
     std::thread([program, &folders] {
-        ffb::dashboard_server_loop(
-            {.actions = &program.actions,
-             .read_page =
-                 [&folders] { return ffb::read_page_file(folders.BASE_DIR / "dashboard.html"); },
-             .recordings = &program.recordings});
+        const auto read_page = [&folders] {
+            return ffb::read_page_file(folders.BASE_DIR / "dashboard.html");
+        };
+        ffb::dashboard_server_loop({.actions = &program.actions, .read_page = read_page});
     }).detach();
 }
 
@@ -127,6 +126,10 @@ int main(int argc, char** argv) {
                  std::string(ffb::program_version()));
     static ffb::ConfigFile& config_file = *new ffb::ConfigFile(folders.CONFIG_PATH);
     static ffb::SettingsStore& settings = *new ffb::SettingsStore(config_file.load());
+    // Beside config.json, as the settings are.
+    static ffb::Recordings& recordings =
+        *new ffb::Recordings(folders.CONFIG_PATH.parent_path() / ffb::RECORDINGS_FOLDER, state,
+                             settings, monitor, ffb::system_clock());
     static ffb::PlayerActions& actions = *new ffb::PlayerActions(
         state, settings, monitor,
         {.save_settings = [](const ffb::SettingsStore& store) { return config_file.save(store); },
@@ -140,11 +143,8 @@ int main(int argc, char** argv) {
          .autostart_enabled = [] { return ffb::autostart_enabled(folders.EXECUTABLE); },
          .set_autostart =
              [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); },
-         .saver = saver});
-    // Beside config.json, as the settings are.
-    static ffb::Recordings& recordings =
-        *new ffb::Recordings(folders.CONFIG_PATH.parent_path() / ffb::RECORDINGS_FOLDER, state,
-                             settings, monitor, ffb::system_clock());
+         .saver = saver,
+         .recordings = &recordings});
     static const Program program{state, settings, monitor, actions, recordings};
 
     // Every action runs inside the tray loop, after `icon` exists.
