@@ -50,12 +50,34 @@ std::shared_ptr<const Settings> PlayerActions::toggle_effect(
     return changed;
 }
 
+std::shared_ptr<const Settings> PlayerActions::set_effect(const SwitchKey& key, bool on,
+                                                          const std::optional<SetName>& meant_for) {
+    std::shared_ptr<const Settings> changed = settings_.change(
+        [&key, on](SettingValues& values) { values.*key.member = SwitchValue(on); }, meant_for);
+    if (changed)
+        save();
+    return changed;
+}
+
 std::shared_ptr<const Settings> PlayerActions::set_slider(const SliderKey& key, int value,
                                                           const std::optional<SetName>& meant_for) {
     std::shared_ptr<const Settings> changed = settings_.change(
         [&key, value](SettingValues& values) { values.*key.member = value; }, meant_for);
     if (changed)
         save();
+    return changed;
+}
+
+std::shared_ptr<const Settings> PlayerActions::reset_values(
+    const std::optional<SetName>& meant_for) {
+    std::shared_ptr<const Settings> changed =
+        settings_.change([](SettingValues& values) { values = SettingValues{}; }, meant_for);
+    if (changed) {
+        monitor_.note(changed->profile
+                          ? "Valores iniciais restaurados no perfil de " + *changed->profile
+                          : std::string("Valores iniciais restaurados nos valores gerais"));
+        save();
+    }
     return changed;
 }
 

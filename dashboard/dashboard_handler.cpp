@@ -154,11 +154,22 @@ Reply DashboardHandler::post(const std::string& path, const Json& body) const {
         if (name && *name == "enabled") {
             actions.toggle_enabled();
         } else if (const SwitchKey* sw = name ? find_switch(*name) : nullptr) {
-            return change_reply(body, [&actions, sw](const std::optional<SetName>& meant_for) {
-                return actions.toggle_effect(*sw, meant_for);
+            // With a `value` the switch takes it rather than flipping: a way back to a known
+            // state. A value that is not a boolean changes nothing, as a bad key does.
+            const Json* value = member(body, "value");
+            if (value && !value->is_boolean())
+                return config_reply();
+            return change_reply(body, [&](const std::optional<SetName>& meant_for) {
+                return value ? actions.set_effect(*sw, value->get<bool>(), meant_for)
+                             : actions.toggle_effect(*sw, meant_for);
             });
         }
         return config_reply();
+    }
+    if (path == "/reset") {
+        return change_reply(body, [&actions](const std::optional<SetName>& meant_for) {
+            return actions.reset_values(meant_for);
+        });
     }
     if (path == "/set_slider") {
         const SliderKey* slider = name ? find_slider(*name) : nullptr;

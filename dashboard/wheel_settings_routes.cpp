@@ -25,7 +25,16 @@ struct WheelChange {
     bool given[WHEEL_RESPONSE_KEYS.size()] = {};
     std::optional<std::optional<int>> ffb_button;
     std::optional<int> tick_rate;
+    // A kind whose values the wheel starts from, or null to forget the kind.
+    std::optional<const WheelKind*> kind;
 };
+
+std::string kinds_text() {
+    std::string text;
+    for (const WheelKind& kind : WHEEL_KINDS)
+        text += (text.empty() ? "" : ", ") + std::string(kind.key);
+    return "Valor invalido para kind: use " + text + " ou null";
+}
 
 const char* measure_stage_name(MeasureStage stage) {
     switch (stage) {
@@ -60,6 +69,18 @@ Json get_wheel_settings_payload(const PlayerActions& actions) {
         payload[std::string(key.name)] = settings.response.*key.member;
     payload["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
     payload["tick_rate"] = settings.tick_rate;
+    payload["kind"] = settings.kind ? Json(std::string(settings.kind->key)) : Json(nullptr);
+    Json kinds = Json::array();
+    for (const WheelKind& kind : WHEEL_KINDS) {
+        Json entry = Json::object();
+        entry["key"] = std::string(kind.key);
+        entry["label"] = std::string(kind.label);
+        for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
+            entry[std::string(key.name)] = kind.response.*key.member;
+        entry["tick_rate"] = kind.tick_rate;
+        kinds.push_back(std::move(entry));
+    }
+    payload["kinds"] = std::move(kinds);
     const WheelTasks& tasks = actions.state().wheel_tasks;
     const MeasureReport report = tasks.measure();
     Json measure = Json::object();
@@ -91,6 +112,14 @@ std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
 
     WheelChange change;
     bool any = false;
+    if (const auto kind = body.find("kind"); kind != body.end()) {
+        const WheelKind* named =
+            kind->is_string() ? find_wheel_kind(kind->get_ref<const std::string&>()) : nullptr;
+        if (!kind->is_null() && !named)
+            return refuse(actions, kinds_text());
+        change.kind = named;
+        any = true;
+    }
     for (std::size_t i = 0; i < WHEEL_RESPONSE_KEYS.size(); ++i) {
         const WheelResponseKey& key = WHEEL_RESPONSE_KEYS[i];
         const auto member = body.find(key.name);
@@ -123,6 +152,11 @@ std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
 
     const bool changed = actions
                              .change_wheel_settings([&change](WheelSettings& settings) {
+                                 // The kind first: values given beside it refine its own.
+                                 if (change.kind && *change.kind)
+                                     settings.start_from(**change.kind);
+                                 else if (change.kind)
+                                     settings.kind = nullptr;
                                  for (std::size_t i = 0; i < WHEEL_RESPONSE_KEYS.size(); ++i) {
                                      const auto member = WHEEL_RESPONSE_KEYS[i].member;
                                      if (change.given[i])
