@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ffb/wheel_response.hpp"
 #include "settings/wheel_choice.hpp"
 
 namespace ffb {
@@ -70,17 +71,6 @@ Json get_wheel_settings_payload(const PlayerActions& actions) {
     payload["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
     payload["tick_rate"] = settings.tick_rate;
     payload["kind"] = settings.kind ? Json(std::string(settings.kind->key)) : Json(nullptr);
-    Json kinds = Json::array();
-    for (const WheelKind& kind : WHEEL_KINDS) {
-        Json entry = Json::object();
-        entry["key"] = std::string(kind.key);
-        entry["label"] = std::string(kind.label);
-        for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
-            entry[std::string(key.name)] = kind.response.*key.member;
-        entry["tick_rate"] = kind.tick_rate;
-        kinds.push_back(std::move(entry));
-    }
-    payload["kinds"] = std::move(kinds);
     const WheelTasks& tasks = actions.state().wheel_tasks;
     const MeasureReport report = tasks.measure();
     Json measure = Json::object();
@@ -89,6 +79,13 @@ Json get_wheel_settings_payload(const PlayerActions& actions) {
     measure["message"] = report.message.empty() ? Json(nullptr) : Json(report.message);
     payload["measure"] = std::move(measure);
     payload["listening"] = tasks.listening();
+    // The force the wheel receives for each computed force from 0 to 100 %, as the tick sends
+    // it, so the page's plot draws the program's own response.
+    Json curve = Json::array();
+    for (int i = 0; i <= RESPONSE_CURVE_STEPS; ++i)
+        curve.push_back(
+            response_force(static_cast<double>(i) / RESPONSE_CURVE_STEPS, settings.response));
+    payload["response_curve"] = std::move(curve);
     return payload;
 }
 

@@ -30,6 +30,12 @@ inline constexpr std::array<WheelKind, 3> WHEEL_KINDS{{
 }};
 // clang-format on
 
+// What the page tells about the choice of a kind.
+inline constexpr SettingText WHEEL_KIND_TEXT{
+    "kind", "Tipo de volante",
+    "Poe a forca minima, a forca maxima, a curva e a taxa nos valores de partida do seu tipo de "
+    "volante; depois ajuste cada uma como quiser."};
+
 // The kind of that key; none for any other text.
 const WheelKind* find_wheel_kind(std::string_view key);
 
