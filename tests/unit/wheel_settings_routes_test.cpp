@@ -150,6 +150,11 @@ TEST_F(WheelSettingsRoutes, AKindSetsItsValuesAndIsKeptThroughLaterChanges) {
     reply = json(post(Json{{"kind", kinds[0]["key"]}, {"curve", 70}}.dump()));
     EXPECT_EQ(reply["curve"], 70);
     EXPECT_EQ(reply["min_force"], kinds[0]["min_force"]);
+    const std::vector<JournalEvent> events = monitor_.journal().events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const JournalEvent& event) {
+        return event.text == "Tipo de volante nenhum \xE2\x86\x92 " +
+                                 kinds[0]["label"].get<std::string>() + " (volante G29)";
+    }));
     // Null forgets the kind and keeps the values.
     reply = json(post(R"({"kind": null})"));
     EXPECT_EQ(reply["kind"], nullptr);
