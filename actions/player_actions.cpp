@@ -44,9 +44,13 @@ void PlayerActions::write_settings() {
     const SettingsSaved saved =
         outlets_.save_settings ? outlets_.save_settings(settings_) : SettingsSaved();
     if (!saved.kept_as.empty()) {
-        const std::string notice = "config.json ilegivel: guardado como " + saved.kept_as;
-        monitor_.note(notice);
-        state_.settings_notice.store(notice);
+        monitor_.note("config.json ilegivel: guardado como " + saved.kept_as);
+        state_.settings_notice.store(
+            "O config.json nao pode ser lido por inteiro: o que nao foi lido voltou ao valor "
+            "inicial, e o arquivo antigo foi guardado como " +
+            saved.kept_as +
+            ", ao lado do programa. Para voltar a ele, feche o programa, corrija o arquivo e de a "
+            "ele de novo o nome config.json.");
     }
     monitor_.note(saved.written ? "Configuracoes salvas" : "Falha ao salvar as configuracoes");
 }

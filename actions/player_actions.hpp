@@ -116,6 +116,10 @@ class PlayerActions {
     const SettingsStore& settings() const { return settings_; }
     Monitor& monitor() const { return monitor_; }
 
+    // Writes the settings on the saver, as a change does: at start, for a config.json that gave
+    // no settings at all, so that it is kept beside it before the player first looks.
+    void write_settings_soon() { save(); }
+
   private:
     void save() { saving_.ask(); }
     // On the saver: the write, then what the player is told of it.

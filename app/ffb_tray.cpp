@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
              [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); },
          .saver = saver,
          .recordings = &recordings});
+    if (config_file.unparsable())
+        actions.write_settings_soon();
     static const Program program{state, settings, monitor, actions, recordings};
 
     // Every action runs inside the tray loop, after `icon` exists.

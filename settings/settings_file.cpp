@@ -212,7 +212,13 @@ SettingsDocument ConfigFile::load() {
     std::lock_guard lock(saving_);
     unreadable_ = config ? loses_anything(*config, config_snapshot(document))
                          : std::filesystem::is_regular_file(path_, ignored);
+    unparsable_ = !config && unreadable_;
     return document;
+}
+
+bool ConfigFile::unparsable() const {
+    std::lock_guard lock(saving_);
+    return unparsable_;
 }
 
 SettingsSaved ConfigFile::save(const SettingsStore& settings) {

@@ -98,11 +98,17 @@ class ConfigFile {
     // save_config's rules, after the keeping. A file that cannot be kept is not written over:
     // the save fails, and the next one tries again.
     SettingsSaved save(const SettingsStore& settings);
+    // Whether load() met a file that gave no settings at all (not JSON, not an object, too
+    // large, too deep). The start saves over such a file at once, so it is kept, and told, from
+    // the player's first look; one that reads in part waits for the first change, as what it
+    // gave is in force.
+    bool unparsable() const;
 
   private:
     const std::filesystem::path path_;
-    std::mutex saving_;
+    mutable std::mutex saving_;
     bool unreadable_ = false;
+    bool unparsable_ = false;
 };
 
 }  // namespace ffb

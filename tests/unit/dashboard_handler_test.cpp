@@ -482,9 +482,15 @@ TEST_F(Handler, AKeptSettingsFileIsToldInTheJournalAndOnThePageUntilDismissed) {
     const std::vector<JournalEvent> events = monitor_.journal().events();
     EXPECT_TRUE(std::any_of(events.begin(), events.end(),
                             [&told](const JournalEvent& e) { return e.text == told; }));
-    EXPECT_EQ(notice(), told);
+    // In a player's words: what happened to the settings, where the file went, how to get it
+    // back.
+    const std::string shown = notice();
+    for (const char* part : {"voltou ao valor inicial", "guardado como config.json.ilegivel",
+                             "de novo o nome config.json"}) {
+        EXPECT_NE(shown.find(part), std::string::npos) << part;
+    }
     handle(page_post("/toggle", R"({"key": "use_speed"})"));
-    EXPECT_EQ(notice(), told);
+    EXPECT_EQ(notice(), shown);
 
     EXPECT_EQ(json(handle(page_post("/settings_notice/dismiss", "{}")))["notice"], "");
     EXPECT_EQ(notice(), "");

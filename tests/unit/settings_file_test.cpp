@@ -416,6 +416,36 @@ TEST_F(SettingsFile, AFileThatLosesAMemberOnLoadingIsKeptBeforeTheFirstSave) {
     }
 }
 
+// Only a file that gave nothing is saved over at start; one that gave part of the settings
+// keeps them in force until a change.
+TEST_F(SettingsFile, OnlyAFileThatGaveNoSettingsIsUnparsable) {
+    const struct {
+        const char* text;
+        bool unparsable;
+    } cases[] = {
+        {"{,}", true},
+        {"[1, 2]", true},
+        {"\xef\xbb\xbf{}", true},
+        {R"({"peso_pct": 40, "profiles": []})", false},
+        {R"({"peso_pct": 40})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(c.text);
+        ConfigFile file(path_);
+        file.load();
+        EXPECT_EQ(file.unparsable(), c.unparsable);
+    }
+    fs::remove(path_);
+    ConfigFile none(path_);
+    none.load();
+    EXPECT_FALSE(none.unparsable()) << "no file";
+    fs::create_directory(path_);
+    ConfigFile folder(path_);
+    folder.load();
+    EXPECT_FALSE(folder.unparsable()) << "a folder in its place";
+}
+
 // Better no save than a save over the only copy of the player's settings.
 TEST_F(SettingsFile, AnUnreadableFileThatCannotBeKeptIsNotWrittenOver) {
     write("{,}");

@@ -306,7 +306,7 @@ test("the program folder gets no config.json until something changes", async () 
   }
 });
 
-test("an unreadable config.json is kept beside it at the first change, and the page says so until dismissed", async () => {
+test("an unreadable config.json is kept beside it at start, and the page says so from the first look until dismissed", async () => {
   const broken = '{"peso_pct": 40, "profiles": {},}';
   const program = new Program();
   writeFileSync(program.configPath, broken);
@@ -314,24 +314,17 @@ test("an unreadable config.json is kept beside it at the first change, and the p
   const page = await browser.context.newPage();
   try {
     await page.setViewportSize(DESKTOP);
-    await page.goto(BASE + "/?config=1");
-    await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
-    const notice = page.locator("#settings-notice");
-    assert.equal(await notice.isVisible(), false);
-    assert.equal(readFileSync(program.configPath, "utf8"), broken);
-
-    await page.getByText(await settingLabel("use_speed")).click();
-    await eventually(() => assert.equal(savedConfig(program).use_speed, false));
-    assert.equal(readFileSync(join(program.folder, "config.json.ilegivel"), "utf8"), broken);
-    await notice.waitFor();
-    assert.equal(await page.locator("#settings-notice-text").textContent(),
-                 "config.json ilegivel: guardado como config.json.ilegivel");
-    await page.screenshot({ path: screenshotPath("config-file-kept"), fullPage: true });
-
-    // Told above every view from the first look, not only on the settings view.
+    // The live panel, before anything was changed.
     await page.goto(BASE + "/");
+    const notice = page.locator("#settings-notice");
     await notice.waitFor();
     assert.equal(await page.locator("#view-live").isVisible(), true);
+    assert.match(await page.locator("#settings-notice-text").textContent(),
+                 /voltou ao valor inicial.*guardado como config\.json\.ilegivel.*de novo o nome config\.json/);
+    assert.equal(readFileSync(join(program.folder, "config.json.ilegivel"), "utf8"), broken);
+    assert.equal(savedConfig(program).peso_pct, 15, "the start values are what is written now");
+    await page.screenshot({ path: screenshotPath("config-file-kept"), fullPage: true });
+
     await page.getByText("Entendi").click();
     await notice.waitFor({ state: "hidden" });
     assert.equal((await getJson("/settings_notice")).notice, "");
@@ -339,6 +332,30 @@ test("an unreadable config.json is kept beside it at the first change, and the p
     await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
     await getJson("/settings_notice");
     assert.equal(await notice.isVisible(), false);
+  } finally {
+    await page.close();
+    await program.close();
+  }
+});
+
+// A file that reads in part keeps what it gave in force, and is kept only when a change would
+// write over it.
+test("a config.json that reads in part is kept at the first change", async () => {
+  const partial = '{"peso_pct": 40, "profiles": []}';
+  const program = new Program();
+  writeFileSync(program.configPath, partial);
+  await program.start();
+  const page = await browser.context.newPage();
+  try {
+    await page.goto(BASE + "/?config=1");
+    await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
+    assert.equal((await getJson("/config")).peso_pct, 40);
+    assert.equal(await page.locator("#settings-notice").isVisible(), false);
+    assert.equal(readFileSync(program.configPath, "utf8"), partial);
+    await page.getByText(await settingLabel("use_speed")).click();
+    await page.locator("#settings-notice").waitFor();
+    assert.equal(readFileSync(join(program.folder, "config.json.ilegivel"), "utf8"), partial);
+    assert.equal(savedConfig(program).peso_pct, 40);
   } finally {
     await page.close();
     await program.close();
