@@ -33,6 +33,9 @@ struct ActionOutlets {
     // saver a save runs at once on the thread of the change. The saver is the program's; it
     // must have run what it holds of these actions' saves before they go.
     FileWorker* saver = nullptr;
+    // config.json, whose notice the settings view shows until the player dismisses it
+    // (ConfigFile::notice). Without it there is none.
+    ConfigFile* config_file = nullptr;
 };
 
 // Everything a player can do, each as one function that makes the change, saves when it
@@ -79,7 +82,9 @@ class PlayerActions {
     // Deletes a vehicle's profile; saved when deleted.
     ProfileRefusal delete_profile(std::string_view name);
 
-    // The player has read the settings view's notice.
+    // What the settings view tells the player about config.json; empty for nothing.
+    std::string settings_notice() const;
+    // The player has read it.
     void dismiss_settings_notice();
 
     // Whether the program offers start with the system at all.

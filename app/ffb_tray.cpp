@@ -128,7 +128,8 @@ int main() {
          .autostart_enabled = [] { return ffb::autostart_enabled(folders.EXECUTABLE); },
          .set_autostart =
              [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); },
-         .saver = saver});
+         .saver = saver,
+         .config_file = &config_file});
     // Beside config.json, as the settings are.
     static ffb::Recordings& recordings =
         *new ffb::Recordings(folders.CONFIG_PATH.parent_path() / ffb::RECORDINGS_FOLDER, state,

@@ -247,7 +247,7 @@ Reply DashboardHandler::config_reply() const {
 
 Reply DashboardHandler::notice_reply() const {
     Json payload = Json::object();
-    payload["notice"] = site_.actions->state().settings_notice.load();
+    payload["notice"] = site_.actions->settings_notice();
     return json_reply(payload);
 }
 

@@ -208,6 +208,10 @@ bool save_config(const SettingsStore& settings, const std::filesystem::path& con
                         config_file_text(config_snapshot(settings.document()), TEXT_LINE_END));
 }
 
+std::string kept_file_notice(std::string_view kept_as) {
+    return "config.json ilegivel: guardado como " + std::string(kept_as);
+}
+
 SettingsDocument ConfigFile::load() {
     const std::optional<std::string> text = read_regular_file(path_, MAX_SETTINGS_SIZE);
     const std::optional<Json> config = text ? config_json_from_text(*text) : std::nullopt;
@@ -238,6 +242,7 @@ SettingsSaved ConfigFile::save(const SettingsStore& settings) {
                 if (move_without_replacing(path_, kept)) {
                     unreadable_ = false;
                     saved.kept_as = kept.filename().string();
+                    notice_.store(kept_file_notice(saved.kept_as));
                 } else if (!std::filesystem::exists(std::filesystem::symlink_status(kept, error))) {
                     // Not a name taken, but a move the system refused.
                     break;

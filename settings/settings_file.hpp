@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "settings/settings_store.hpp"
+#include "state/shared.hpp"
 #include "text/json.hpp"
 
 namespace ffb {
@@ -99,10 +100,22 @@ class ConfigFile {
     // the save fails, and the next one tries again.
     SettingsSaved save(const SettingsStore& settings);
 
+    // What the settings view tells the player about the file until dismissed (the save that kept
+    // an unreadable one says where it went); empty for nothing. Safe from any thread.
+    std::string notice() const { return notice_.load(); }
+    void dismiss_notice() { notice_.store(""); }
+
   private:
     const std::filesystem::path path_;
+    // Held across a whole save, and by a load while it sets unreadable_, which it guards.
     std::mutex saving_;
     bool unreadable_ = false;
+    // A lock of its own, not saving_: the dashboard reads it on the thread that keeps its time,
+    // which must never wait for a write to reach the disk.
+    Shared<std::string> notice_;
 };
+
+// What the journal and the settings view say of a config.json kept under `kept_as`.
+std::string kept_file_notice(std::string_view kept_as);
 
 }  // namespace ffb

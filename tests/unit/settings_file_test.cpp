@@ -306,18 +306,26 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptBesideItBeforeTheFirstSaveAndNeverOve
         EXPECT_EQ(first.kept_as, "config.json.ilegivel");
         EXPECT_EQ(testing::read_file(kept), c.text);
         EXPECT_EQ(read(), file_of(settings));
-        // Kept once: later saves only write.
+        const std::string told = "config.json ilegivel: guardado como config.json.ilegivel";
+        EXPECT_EQ(file.notice(), told);
+        // Kept once: later saves only write, and the notice stays until dismissed.
         set(settings, SLIDER_KEYS[0], 56);
         const SettingsSaved second = file.save(settings);
         EXPECT_TRUE(second.written);
         EXPECT_EQ(second.kept_as, "");
         EXPECT_EQ(testing::read_file(kept), c.text);
+        EXPECT_EQ(file.notice(), told);
+        file.dismiss_notice();
+        EXPECT_EQ(file.notice(), "");
+        file.save(settings);
+        EXPECT_EQ(file.notice(), "");
 
         // Broken again on the next start: the earlier copy stays, the next number is taken.
         write(c.text + " ");
         ConfigFile again(path_);
         SettingsStore next(again.load());
         EXPECT_EQ(again.save(next).kept_as, "config.json.ilegivel.2");
+        EXPECT_EQ(again.notice(), "config.json ilegivel: guardado como config.json.ilegivel.2");
         EXPECT_EQ(testing::read_file(kept), c.text);
         EXPECT_EQ(testing::read_file(kept2), c.text + " ");
         fs::remove(kept);
