@@ -126,5 +126,48 @@ TEST(Saving, TheForceWorkersTickGoesOnDuringASlowWriteAndTheLastChangeIsWritten)
                                                   "Configuracoes salvas"}));
 }
 
+// The journal's lines for changes, without the saves' own.
+std::vector<std::string> change_lines(Monitor& monitor) {
+    std::vector<std::string> lines;
+    for (const JournalEvent& event : monitor.journal().events()) {
+        if (event.text.find("salv") == std::string::npos)
+            lines.push_back(event.text);
+    }
+    return lines;
+}
+
+TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
+    State state;
+    SettingsStore settings;
+    testing::FakeClock clock;
+    Monitor monitor(clock);
+    PlayerActions actions(state, settings, monitor, {});
+    const SliderKey& ligar = *find_slider("ev_ligar");
+    ASSERT_TRUE(actions.set_slider(*find_slider("peso_pct"), 20));
+    ASSERT_TRUE(actions.set_slider(ligar, 30));
+    ASSERT_TRUE(actions.set_slider(ligar, 30));  // the same value again changes nothing
+    ASSERT_TRUE(actions.toggle_effect(*find_switch("use_speed")));
+    settings.follow_vehicle("Fendt 942");
+    ASSERT_EQ(actions.save_profile("Fendt 942"), ProfileRefusal::none);
+    ASSERT_TRUE(actions.set_slider(ligar, 5));
+    state.wheel_state.store(
+        {.status = WheelStatus::in_use, .current = {"G29", "0300ab"}, .wheels = {}});
+    ASSERT_TRUE(actions.change_wheel_settings([](WheelSettings& wheel) {
+        wheel.response.min_force = 12;
+        wheel.ffb_button = 2;
+    }));
+    ASSERT_TRUE(actions.change_wheel_settings([](WheelSettings& wheel) { wheel.tick_rate = 500; }));
+
+    EXPECT_EQ(change_lines(monitor),
+              (std::vector<std::string>{
+                  "Peso do volante 15 \xE2\x86\x92 20", "Solavanco ao ligar 10 \xE2\x86\x92 30",
+                  "Peso por velocidade desligado",
+                  "Solavanco ao ligar 30 \xE2\x86\x92 5 (perfil Fendt 942)",
+                  "Forca minima 0 \xE2\x86\x92 12 (volante G29)",
+                  // Numbered from 1, as the page and the wheels' own software number buttons.
+                  "Botao do volante nenhum \xE2\x86\x92 3 (volante G29)",
+                  "Taxa de atualizacao 125 \xE2\x86\x92 500 (volante G29)"}));
+}
+
 }  // namespace
 }  // namespace ffb
