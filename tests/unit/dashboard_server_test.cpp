@@ -370,6 +370,8 @@ TEST_F(Server, AConnectionClosesAfterARequestThatCannotBeFollowed) {
              "POST /nowhere HTTP/1.1\r\n" + host_ + keep + "Content-Length: 2\r\n\r\n{}",
              "GET /state HTTP/1.1\r\nHost: rebound.example:8787\r\n" + keep + "\r\n",
              "POST /toggle HTTP/1.1\r\n" + host_ + keep + "Content-Length: 65537\r\n\r\n",
+             // Sent on ahead by a client that did not ask to keep the connection.
+             "GET /state HTTP/1.1\r\n" + host_ + "\r\nGET /config HTTP/1.1\r\n" + host_ + "\r\n",
          }) {
         SCOPED_TRACE(request);
         tcp::socket socket = connect();
@@ -377,6 +379,7 @@ TEST_F(Server, AConnectionClosesAfterARequestThatCannotBeFollowed) {
         std::string received;
         EXPECT_TRUE(closed_by_server(socket, &received));
         // One reply: what is left of the request was never read as another.
+        EXPECT_TRUE(received.starts_with("HTTP/1.0 ")) << received;
         EXPECT_EQ(received.find("HTTP/1.0 ", 1), std::string::npos) << received;
     }
 }
