@@ -43,20 +43,18 @@ PlayerActions::PlayerActions(State& state, SettingsStore& settings, Monitor& mon
 void PlayerActions::write_settings() {
     const SettingsSaved saved =
         outlets_.save_settings ? outlets_.save_settings(settings_) : SettingsSaved();
-    if (!saved.kept_as.empty()) {
-        monitor_.note("config.json ilegivel: guardado como " + saved.kept_as);
-        state_.settings_notice.store(
-            "O config.json nao pode ser lido por inteiro: o que nao foi lido voltou ao valor "
-            "inicial, e o arquivo antigo foi guardado como " +
-            saved.kept_as +
-            ", ao lado do programa. Para voltar a ele, feche o programa, corrija o arquivo e de a "
-            "ele de novo o nome config.json.");
-    }
+    if (!saved.kept_as.empty())
+        monitor_.note(kept_file_notice(saved.kept_as));
     monitor_.note(saved.written ? "Configuracoes salvas" : "Falha ao salvar as configuracoes");
 }
 
+std::string PlayerActions::settings_notice() const {
+    return outlets_.config_file ? outlets_.config_file->notice() : std::string();
+}
+
 void PlayerActions::dismiss_settings_notice() {
-    state_.settings_notice.store("");
+    if (outlets_.config_file)
+        outlets_.config_file->dismiss_notice();
 }
 
 bool PlayerActions::toggle_enabled() {
