@@ -327,7 +327,7 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptBesideItBeforeTheFirstSaveAndNeverOve
         EXPECT_EQ(first.kept_as, "config.json.ilegivel");
         EXPECT_EQ(testing::read_file(kept), c.text);
         EXPECT_EQ(read(), file_of(settings));
-        const std::string told = "config.json ilegivel: guardado como config.json.ilegivel";
+        const std::string told = kept_file_explained("config.json.ilegivel");
         EXPECT_EQ(file.notice(), told);
         // Kept once: later saves only write, and the notice stays until dismissed.
         set(settings, SLIDER_KEYS[0], 56);
@@ -346,7 +346,7 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptBesideItBeforeTheFirstSaveAndNeverOve
         ConfigFile again(path_);
         SettingsStore next(again.load());
         EXPECT_EQ(again.save(next).kept_as, "config.json.ilegivel.2");
-        EXPECT_EQ(again.notice(), "config.json ilegivel: guardado como config.json.ilegivel.2");
+        EXPECT_EQ(again.notice(), kept_file_explained("config.json.ilegivel.2"));
         EXPECT_EQ(testing::read_file(kept), c.text);
         EXPECT_EQ(testing::read_file(kept2), c.text + " ");
         fs::remove(kept);
