@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "text/plain_text.hpp"
+#include "settings/wheel_choice.hpp"
 
 namespace ffb {
 
@@ -62,24 +62,11 @@ std::shared_ptr<const Settings> PlayerActions::set_slider(const SliderKey& key, 
 bool PlayerActions::choose_wheel(const std::optional<WheelIdentity>& wheel) {
     std::optional<WheelIdentity> listed;
     if (wheel) {
-        // The page knows a wheel by what it was shown: a name that is not valid UTF-8 reaches
-        // it with U+FFFD in place of its stray bytes, so the name is compared as shown.
         const WheelReport report = state_.wheel_state.load();
-        for (const auto same :
-             {+[](const WheelIdentity&a, const WheelIdentity&b) { return a.guid == b.guid; },
-              +[](const WheelIdentity&a, const WheelIdentity&b) {
-                  return shown_as_utf8(a.name) == b.name;
-              }}) {
-            const auto found =
-                std::find_if(report.wheels.begin(), report.wheels.end(),
-                             [&](const WheelIdentity& w) { return same(w, *wheel); });
-            if (found != report.wheels.end()) {
-                listed = *found;
-                break;
-            }
-        }
-        if (!listed)
+        const std::optional<std::size_t> at = find_listed_wheel(report.wheels, wheel);
+        if (!at)
             return false;
+        listed = report.wheels[*at];
     }
     settings_.choose_wheel(listed);
     save();

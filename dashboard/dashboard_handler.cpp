@@ -7,6 +7,7 @@
 #include "dashboard/profile_routes.hpp"
 #include "dashboard/recording_routes.hpp"
 #include "dashboard/request_body.hpp"
+#include "dashboard/settings_table.hpp"
 #include "dashboard/wheel_settings_routes.hpp"
 #include "settings/percentage.hpp"
 #include "settings/wheel_choice.hpp"
@@ -89,8 +90,8 @@ bool DashboardHandler::waits_on_files(const Request& request) const {
     if (request.method == "POST")
         return *path == "/autostart" || path->starts_with("/recordings/");
     static constexpr std::string_view FROM_MEMORY[] = {
-        "/state",          "/config",  "/wheels",         "/profiles",
-        "/wheel_settings", "/journal", "/settings_notice"};
+        "/state",          "/config",  "/wheels",          "/profiles",
+        "/wheel_settings", "/journal", "/settings_notice", "/settings_table"};
     return std::find(std::begin(FROM_MEMORY), std::end(FROM_MEMORY), *path) ==
                std::end(FROM_MEMORY) &&
            !is_forces_target(*path);
@@ -121,6 +122,8 @@ Reply DashboardHandler::get(const std::string& path) const {
         return json_reply(get_state_payload(state));
     if (path == "/config")
         return config_reply();
+    if (path == "/settings_table")
+        return json_reply(settings_table_payload());
     if (path == "/wheels")
         return json_reply(get_wheels_payload(state, *actions.settings().in_force()));
     if (path == "/autostart" && actions.offers_autostart())

@@ -1,5 +1,6 @@
 #include "dashboard/payloads.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "settings/wheel_choice.hpp"
@@ -30,9 +31,12 @@ Json get_state_payload(const State& state) {
 
 Json get_config_payload(const State& state, const Settings& settings) {
     Json toggles = Json::object();
-    toggles["enabled"] = state.enabled.load();
-    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+    Json toggles_on = Json::object();
+    toggles["enabled"] = toggles_on["enabled"] = state.enabled.load();
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {
         toggles[std::string(key.name)] = (settings.*key.member).value();
+        toggles_on[std::string(key.name)] = (settings.*key.member).on();
+    }
 
     Json intensities = Json::object();
     for (const SliderKey& key : EVENT_INTENSITY_KEYS)
@@ -46,6 +50,7 @@ Json get_config_payload(const State& state, const Settings& settings) {
     payload["peso_pct"] = settings.peso_pct;
     payload["retorno_pct"] = settings.retorno_pct;
     payload["profile"] = settings.profile ? Json(*settings.profile) : Json(nullptr);
+    payload["toggles_on"] = std::move(toggles_on);
     return payload;
 }
 
@@ -63,6 +68,16 @@ Json get_wheels_payload(const State& state, const Settings& settings) {
     payload["current"] = has_current ? wheel_identity_json(report.current) : Json(nullptr);
     payload["wheels"] = std::move(wheels);
     payload["choice"] = choice ? wheel_identity_json(*choice) : Json(nullptr);
+    // Where the choice and the wheel in use stand in `wheels`, so the page matches nothing.
+    const auto index = [](std::optional<std::size_t> at) { return at ? Json(*at) : Json(nullptr); };
+    payload["chosen"] = index(find_listed_wheel(report.wheels, choice));
+    std::optional<std::size_t> in_use;
+    if (report.status == WheelStatus::in_use) {
+        const auto found = std::find(report.wheels.begin(), report.wheels.end(), report.current);
+        if (found != report.wheels.end())
+            in_use = static_cast<std::size_t>(found - report.wheels.begin());
+    }
+    payload["in_use"] = index(in_use);
     return payload;
 }
 

@@ -63,12 +63,15 @@ Json get_state_payload(const State& state);
 // GET /config and the replies of POST /toggle and /set_slider: the master switch from the
 // record, everything else from the settings in force; after the six members, `profile`: whose
 // values they are (the vehicle's profile, or null for the general values), which the page
-// names again in its changes.
+// names again in its changes; then `toggles_on`: each switch's truth as a boolean (a value of
+// another type from a hand-edited file counts as switch_truth says), which the page shows.
 Json get_config_payload(const State& state, const Settings& settings);
 
 // GET /wheels and the reply of POST /wheel: the force-feedback worker's `status`, the wheel in
 // use or last lost as `current` (null otherwise), the qualifying `wheels` by name and GUID, and
-// the player's `choice` (null for the first wheel).
+// the player's `choice` (null for the first wheel), then the places in `wheels` of the wheel the
+// choice names (`chosen`, find_listed_wheel) and of the wheel in use (`in_use`), each null for
+// none.
 Json get_wheels_payload(const State& state, const Settings& settings);
 
 }  // namespace ffb

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ffb/wheel_response.hpp"
 #include "settings/wheel_choice.hpp"
 
 namespace ffb {
@@ -68,6 +69,13 @@ Json get_wheel_settings_payload(const PlayerActions& actions) {
     measure["message"] = report.message.empty() ? Json(nullptr) : Json(report.message);
     payload["measure"] = std::move(measure);
     payload["listening"] = tasks.listening();
+    // The force the wheel receives for each computed force from 0 to 100 %, as the tick sends
+    // it, so the page's plot draws the program's own response.
+    Json curve = Json::array();
+    for (int i = 0; i <= RESPONSE_CURVE_STEPS; ++i)
+        curve.push_back(
+            response_force(static_cast<double>(i) / RESPONSE_CURVE_STEPS, settings.response));
+    payload["response_curve"] = std::move(curve);
     return payload;
 }
 

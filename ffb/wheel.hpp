@@ -74,8 +74,8 @@ struct WheelCandidate {
 // again.
 std::vector<WheelCandidate> list_wheels(Wheel& wheel, int joysticks);
 
-// Which of the qualifying wheels to take: with no choice the first; with one, the first whose
-// GUID matches, else the first whose name matches, else none (the chosen wheel is absent).
+// Which of the qualifying wheels to take (find_listed_wheel); none when the chosen wheel is
+// absent.
 std::optional<std::size_t> pick_wheel(const std::vector<WheelCandidate>& wheels,
                                       const std::optional<WheelIdentity>& choice);
 

@@ -1,5 +1,7 @@
 #include "ffb/wheel.hpp"
 
+#include "settings/wheel_choice.hpp"
+
 namespace ffb {
 
 std::vector<WheelCandidate> list_wheels(Wheel& wheel, int joysticks) {
@@ -13,17 +15,11 @@ std::vector<WheelCandidate> list_wheels(Wheel& wheel, int joysticks) {
 
 std::optional<std::size_t> pick_wheel(const std::vector<WheelCandidate>& wheels,
                                       const std::optional<WheelIdentity>& choice) {
-    if (!choice)
-        return wheels.empty() ? std::nullopt : std::optional<std::size_t>(0);
-    for (const auto same :
-         {+[](const WheelIdentity&a, const WheelIdentity&b) { return a.guid == b.guid; },
-          +[](const WheelIdentity&a, const WheelIdentity&b) { return a.name == b.name; }}) {
-        for (std::size_t i = 0; i < wheels.size(); ++i) {
-            if (same(wheels[i].identity, *choice))
-                return i;
-        }
-    }
-    return std::nullopt;
+    std::vector<WheelIdentity> identities;
+    identities.reserve(wheels.size());
+    for (const WheelCandidate& candidate : wheels)
+        identities.push_back(candidate.identity);
+    return find_listed_wheel(identities, choice);
 }
 
 std::unique_ptr<WheelDevice> open_wheel(Wheel& wheel, int index) {

@@ -147,11 +147,10 @@ ProfileRefusal SettingsStore::save_profile(std::optional<std::string_view> expec
 ProfileRefusal SettingsStore::delete_profile(std::string_view requested) {
     const std::string name = profile_name(requested);
     std::lock_guard lock(mutex_);
-    const auto found = std::find_if(document_.profiles.begin(), document_.profiles.end(),
-                                    [&name](const VehicleProfile& p) { return p.name == name; });
-    if (found == document_.profiles.end())
+    const VehicleProfile* found = find_profile(document_.profiles, name);
+    if (!found)
         return ProfileRefusal::not_found;
-    document_.profiles.erase(found);
+    document_.profiles.erase(document_.profiles.begin() + (found - document_.profiles.data()));
     // The one in force: the general values come back.
     publish();
     return ProfileRefusal::none;

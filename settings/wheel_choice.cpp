@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text/plain_text.hpp"
+
 namespace ffb {
 
 std::optional<std::string> wheel_guid(std::string_view text) {
@@ -29,6 +31,23 @@ std::optional<WheelIdentity> wheel_choice_from_json(const Json& value) {
     if (name_text.empty() || name_text.size() > MAX_WHEEL_NAME || !guid_text)
         return std::nullopt;
     return WheelIdentity{name_text, *std::move(guid_text)};
+}
+
+std::optional<std::size_t> find_listed_wheel(std::span<const WheelIdentity> wheels,
+                                             const std::optional<WheelIdentity>& choice) {
+    if (!choice)
+        return wheels.empty() ? std::nullopt : std::optional<std::size_t>(0);
+    const auto at = [&wheels](auto same) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < wheels.size(); ++i) {
+            if (same(wheels[i]))
+                return i;
+        }
+        return std::nullopt;
+    };
+    if (const auto by_guid = at([&](const WheelIdentity& w) { return w.guid == choice->guid; }))
+        return by_guid;
+    const std::string shown = shown_as_utf8(choice->name);
+    return at([&](const WheelIdentity& w) { return shown_as_utf8(w.name) == shown; });
 }
 
 Json wheel_identity_json(const WheelIdentity& identity) {

@@ -16,11 +16,6 @@ namespace ffb {
 // tens of them.
 inline constexpr int MAX_WHEEL_BUTTON = 255;
 
-// Updates a second that the force-feedback worker sends to a wheel, "Taxa de atualizacao": the
-// start value, and the ones a wheel may be given.
-inline constexpr int TICK_RATE_START = 125;
-inline constexpr std::array<int, 3> TICK_RATES{125, 250, 500};
-
 // What belongs to one wheel rather than to a vehicle: its response, the button that flips the
 // master switch and the rate of its updates.
 struct WheelSettings {

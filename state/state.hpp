@@ -20,9 +20,6 @@
 // TELEMETRY_RESET_VALUES and DASHBOARD_FIELDS are derived from these lines, so a new live value
 // is one line here plus the code that uses it. The settings have a registry of their own
 // (settings/setting_keys.hpp).
-//
-// A test build may append keys through the FFB_TEST_LIVE_KEYS hook at the end of the family
-// (tests/unit/registry_extension/); the program defines none.
 
 // clang-format off
 
@@ -55,14 +52,9 @@
     X(cargo_fill_type,     text,          "",      "CargoFillType",           "",        SHOWN)    \
     X(cargo_fill_level,    real,          0.0,     "CargoFillLevel",          0.0,       SHOWN)    \
     X(cargo_fill_capacity, real,          0.0,     "CargoFillCapacity",       0.0,       SHOWN)    \
-    X(game_connected,      boolean,       false,   NO_FIELD,                  NOT_RESET, SHOWN)    \
-    FFB_TEST_LIVE_KEYS(X)
+    X(game_connected,      boolean,       false,   NO_FIELD,                  NOT_RESET, SHOWN)
 
 // clang-format on
-
-#ifndef FFB_TEST_LIVE_KEYS
-#define FFB_TEST_LIVE_KEYS(X)
-#endif
 
 namespace ffb {
 

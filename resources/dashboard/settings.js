@@ -1,26 +1,61 @@
   // The settings view (view-config): the effect switches and strengths, start with the system
   // and the vehicle profiles, read again every 2 s while it shows.
 
-  var MAIN_SLIDERS = [
-    { key: "peso_pct", label: "Peso do volante", hint: "Quanto o volante pesa e segura o centro." },
-    { key: "retorno_pct", label: "Retorno ao centro", hint: "Mais alto: volta mais solto e rapido ao centro." }
-  ];
   var busy = false;  // a change is on its way: no reload redraws the controls meanwhile
 
-  // The same truth rule the program uses for a switch a hand-edited file gave another type.
-  function truthy(v) {
-    if (v === null || v === false || v === 0 || v === "") return false;
-    if (Array.isArray(v)) return v.length > 0;
-    if (typeof v === "object") return Object.keys(v).length > 0;
-    return Boolean(v);
+  // The program's table of settings (GET /settings_table): every caption, hint, unit, range and
+  // start value the controls show comes from it, so the page writes none of its own. It never
+  // changes while the program runs, so it is asked for once (again only after a failure).
+  var tableRequest = null;
+  function settingsTable() {
+    if (!tableRequest) {
+      tableRequest = request("/settings_table").catch(function (error) {
+        tableRequest = null;
+        throw error;
+      });
+    }
+    return tableRequest;
   }
 
-  function toggleRow(key, label, master) {
+  // What a control tells beside its caption: the hint, with the unit and the range.
+  function hintText(setting) {
+    var unit = setting.unit ? " " + setting.unit : "";
+    if (setting.kind === "slider") return setting.hint + " (" + setting.min + " a " + setting.max + unit + ")";
+    if (setting.kind === "choice") return setting.hint + " (" + setting.choices.join(", ") + unit + ")";
+    return setting.hint;
+  }
+
+  function hintElement(setting) {
+    var small = document.createElement("span");
+    small.className = "hint";
+    small.setAttribute("data-hint", setting.key);
+    small.textContent = hintText(setting);
+    return small;
+  }
+
+  // Captions and hints the markup leaves to the table (data-setting-label, data-setting-hint),
+  // on every view.
+  function fillSettingTexts(table) {
+    Object.keys(table).forEach(function (block) {
+      table[block].forEach(function (setting) {
+        document.querySelectorAll('[data-setting-label="' + setting.key + '"]').forEach(function (label) {
+          label.textContent = setting.label;
+        });
+        document.querySelectorAll('[data-setting-hint="' + setting.key + '"]').forEach(function (hint) {
+          hint.textContent = hintText(setting);
+        });
+      });
+    });
+  }
+
+  function toggleRow(setting) {
+    var key = setting.key;
     var row = document.createElement("label");
-    row.className = "row" + (master ? " master" : "");
+    row.className = "row" + (key === "enabled" ? " master" : "");
     var name = document.createElement("span");
     name.className = "name";
-    name.textContent = label;
+    name.textContent = setting.label;
+    name.appendChild(hintElement(setting));
     var sw = document.createElement("span");
     sw.className = "switch";
     var input = document.createElement("input");
@@ -35,28 +70,29 @@
     return row;
   }
 
-  // A percentage slider of the values in force, sent to /set_slider; `options` makes it another
-  // kind ({min, max, unit, attribute, change(value)}).
-  function sliderRow(key, label, hint, options) {
+  // A slider of the table, sent to /set_slider unless `options` makes it another kind
+  // ({attribute, change(value)}).
+  function sliderRow(setting, options) {
     options = options || {};
-    var unit = options.unit === undefined ? "%" : options.unit;
+    var key = setting.key;
     var row = document.createElement("div");
     row.className = "row slider";
     var id = "slider-" + key;
     var name = document.createElement("label");
     name.className = "name";
     name.htmlFor = id;
-    name.textContent = label;
+    name.textContent = setting.label;
     var out = document.createElement("output");
     out.htmlFor = id;
     var input = document.createElement("input");
     input.type = "range";
-    input.min = String(options.min === undefined ? 0 : options.min);
-    input.max = String(options.max === undefined ? 100 : options.max);
+    input.min = String(setting.min);
+    input.max = String(setting.max);
     input.step = "1";
     input.id = id;
     input.setAttribute(options.attribute || "data-slider", key);
-    input.addEventListener("input", function () { out.textContent = input.value + unit; });
+    input.setAttribute("data-unit", setting.unit);
+    input.addEventListener("input", function () { out.textContent = input.value + setting.unit; });
     input.addEventListener("change", function () {
       var value = parseInt(input.value, 10);
       if (options.change) options.change(value);
@@ -64,27 +100,23 @@
     });
     row.appendChild(name);
     row.appendChild(out);
-    if (hint) {
-      var small = document.createElement("span");
-      small.className = "hint";
-      small.textContent = hint;
-      row.appendChild(small);
-    }
+    row.appendChild(hintElement(setting));
     row.appendChild(input);
     return row;
   }
 
-  function buildControls(config) {
+  // A slider's value as it shows it, with its unit.
+  function showSliderValue(input, value) {
+    input.value = String(value);
+    input.parentNode.querySelector("output").textContent = value + input.getAttribute("data-unit");
+  }
+
+  function buildControls(table) {
     var toggles = $("toggles");
-    if (!toggles.childElementCount) {
-      Object.keys(config.toggles).forEach(function (key) {
-        toggles.appendChild(toggleRow(key, config.toggle_labels[key] || key, key === "enabled"));
-      });
-      MAIN_SLIDERS.forEach(function (s) { $("main-sliders").appendChild(sliderRow(s.key, s.label, s.hint)); });
-      Object.keys(config.event_intensities).forEach(function (key) {
-        $("event-sliders").appendChild(sliderRow(key, config.event_intensity_labels[key] || key));
-      });
-    }
+    if (toggles.childElementCount) return;
+    table.switches.forEach(function (s) { toggles.appendChild(toggleRow(s)); });
+    table.sliders.forEach(function (s) { $("main-sliders").appendChild(sliderRow(s)); });
+    table.events.forEach(function (s) { $("event-sliders").appendChild(sliderRow(s)); });
   }
 
   // Every control is redrawn from the payload the program answered with, so the page shows
@@ -95,22 +127,18 @@
 
   function showConfig(config) {
     drawnProfile = config.profile;
-    buildControls(config);
     var values = {};
     Object.keys(config.event_intensities).forEach(function (k) { values[k] = config.event_intensities[k]; });
     values.peso_pct = config.peso_pct;
     values.retorno_pct = config.retorno_pct;
     var switches = document.querySelectorAll("[data-toggle]");
     for (var i = 0; i < switches.length; i++) {
-      switches[i].checked = truthy(config.toggles[switches[i].getAttribute("data-toggle")]);
+      switches[i].checked = config.toggles_on[switches[i].getAttribute("data-toggle")] === true;
     }
     var sliders = document.querySelectorAll("[data-slider]");
     for (var j = 0; j < sliders.length; j++) {
       var v = values[sliders[j].getAttribute("data-slider")];
-      if (typeof v === "number") {
-        sliders[j].value = String(v);
-        sliders[j].parentNode.querySelector("output").textContent = v + "%";
-      }
+      if (typeof v === "number") showSliderValue(sliders[j], v);
     }
   }
 
@@ -148,7 +176,10 @@
 
   function loadConfig() {
     loadNotice();
-    return request("/config").then(function (config) {
+    return settingsTable().then(function (table) {
+      buildControls(table);
+      return request("/config");
+    }).then(function (config) {
       setOnline(true);
       if (!busy) showConfig(config);
     }, function () {

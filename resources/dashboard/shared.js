@@ -61,8 +61,6 @@
     return "Procurando volante...";
   }
 
-  function sameWheel(a, b) { return Boolean(a && b) && a.name === b.name && a.guid === b.guid; }
-
   function wheelRow(wheel, selected, inUse) {
     var row = document.createElement("label");
     row.className = "row wheel";
@@ -108,23 +106,9 @@
       list.appendChild(empty);
       return;
     }
-    // Without a choice the first wheel is the one taken.
-    var chosenIndex = -1;
-    if (w.choice) {
-      for (var i = 0; i < w.wheels.length && chosenIndex < 0; i++) {
-        if (w.wheels[i].guid === w.choice.guid) chosenIndex = i;
-      }
-      for (var k = 0; k < w.wheels.length && chosenIndex < 0; k++) {
-        if (w.wheels[k].name === w.choice.name) chosenIndex = k;
-      }
-    } else {
-      chosenIndex = 0;
-    }
-    var marked = false;
+    // The program says which row its choice names and which wheel is in use.
     w.wheels.forEach(function (wheel, j) {
-      var inUse = !marked && w.status === "in_use" && sameWheel(wheel, w.current);
-      if (inUse) marked = true;
-      list.appendChild(wheelRow(wheel, j === chosenIndex, inUse));
+      list.appendChild(wheelRow(wheel, j === w.chosen, j === w.in_use));
     });
   }
 

@@ -2,26 +2,11 @@
   // and the curve, kept by the program for the wheel in use, with a plot of the response they
   // give, and the rate of its updates. Read again every 2 s while the view shows.
 
-  var WHEEL_SETTINGS = [
-    { key: "min_force", label: "Forca minima", min: 0, max: 30, unit: "%",
-      hint: "Volantes de engrenagem ou correia nao se movem abaixo de uma forca minima: suba ate sentir as vibracoes." },
-    { key: "max_force", label: "Forca maxima", min: 10, max: 100, unit: "%",
-      hint: "Limite para volantes fortes (direct drive): nenhuma forca passa disto." },
-    { key: "curve", label: "Curva", min: 50, max: 200, unit: "",
-      hint: "100: linear. Abaixo de 100 realca as forcas pequenas; acima, suaviza." }
-  ];
   var WHEEL_POLL_MS = 2000;
   // While the program listens for a button or measures, the page follows it closely.
   var WHEEL_BUSY_POLL_MS = 300;
   var wheelWorking = false;
   var wheelSettingsBusy = false;
-
-  // The program's response (ffb/wheel_response.cpp), for the plot.
-  function responseAt(x, s) {
-    var m = s.min_force / 100, M = s.max_force / 100, g = s.curve / 100;
-    var shaped = function (a) { return m >= M ? M : m + (M - m) * Math.pow(a, g); };
-    return x >= 0.01 ? shaped(x) : shaped(0.01) * x / 0.01;
-  }
 
   function drawResponse(s) {
     var canvas = $("response-curve");
@@ -37,19 +22,20 @@
     ctx.strokeStyle = "#39ff6a";
     ctx.lineWidth = 2;
     ctx.beginPath();
-    for (var i = 0; i <= 100; i++) {
-      var x = i / 100;
-      var px = pad + x * (w - 2 * pad), py = h - pad - responseAt(x, s) * (h - 2 * pad);
+    // The program's own points: the force sent for each computed force from 0 to 100 %.
+    var points = s.response_curve, last = points.length - 1;
+    points.forEach(function (y, i) {
+      var px = pad + (i / last) * (w - 2 * pad), py = h - pad - y * (h - 2 * pad);
       if (i === 0) ctx.moveTo(px, py); else ctx.lineTo(px, py);
-    }
+    });
     ctx.stroke();
     canvas.setAttribute("data-response", [s.min_force, s.max_force, s.curve].join("/"));
-    canvas.setAttribute("data-at-half", responseAt(0.5, s).toFixed(4));
+    canvas.setAttribute("data-at-half", points[last / 2].toFixed(4));
   }
 
   function wheelSettingRow(setting) {
-    return sliderRow(setting.key, setting.label, setting.hint, {
-      min: setting.min, max: setting.max, unit: setting.unit, attribute: "data-wheel-setting",
+    return sliderRow(setting, {
+      attribute: "data-wheel-setting",
       change: function (value) {
         var body = {};
         body[setting.key] = value;
@@ -58,19 +44,31 @@
     });
   }
 
+  // The wheel's controls, built once from the table: its sliders above the plot and the rate's
+  // choices.
+  function buildWheelControls(block, table) {
+    if (block.querySelector("[data-wheel-setting]")) return;
+    var curveRow = block.querySelector(".curve-row");
+    var rate = $("tick-rate");
+    table.wheel.forEach(function (setting) {
+      if (setting.kind === "slider") block.insertBefore(wheelSettingRow(setting), curveRow);
+      if (setting.kind === "choice" && setting.key === "tick_rate") {
+        setting.choices.forEach(function (choice) {
+          var option = document.createElement("option");
+          option.value = String(choice);
+          option.textContent = choice + " " + setting.unit;
+          rate.appendChild(option);
+        });
+      }
+    });
+  }
+
   function showWheelSettings(s) {
     var block = $("wheel-response");
     block.hidden = !s.wheel;
     if (!s.wheel) return;
-    if (!block.querySelector("[data-wheel-setting]")) {
-      var curveRow = block.querySelector(".curve-row");
-      WHEEL_SETTINGS.forEach(function (setting) { block.insertBefore(wheelSettingRow(setting), curveRow); });
-    }
-    WHEEL_SETTINGS.forEach(function (setting) {
-      var input = block.querySelector('[data-wheel-setting="' + setting.key + '"]');
-      input.value = String(s[setting.key]);
-      input.parentNode.querySelector("output").textContent = s[setting.key] + setting.unit;
-    });
+    var sliders = block.querySelectorAll("[data-wheel-setting]");
+    for (var i = 0; i < sliders.length; i++) showSliderValue(sliders[i], s[sliders[i].getAttribute("data-wheel-setting")]);
     drawResponse(s);
     $("tick-rate").value = String(s.tick_rate);
     showWheelActions(s);
@@ -138,7 +136,10 @@
     };
     var dragging = document.activeElement && document.activeElement.type === "range";
     if (wheelSettingsBusy || dragging || $("view-config").hidden) return next();
-    request("/wheel_settings").then(function (s) {
+    settingsTable().then(function (table) {
+      buildWheelControls($("wheel-response"), table);
+      return request("/wheel_settings");
+    }).then(function (s) {
       if (!wheelSettingsBusy) showWheelSettings(s);
     }, function () {}).then(next);
   }

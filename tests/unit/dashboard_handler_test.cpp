@@ -80,12 +80,16 @@ TEST_F(Handler, ConfigPayloadHasItsSixMembersInOrder) {
         members.push_back(member.key());
     EXPECT_EQ(members, (std::vector<std::string>{"toggles", "toggle_labels", "event_intensities",
                                                  "event_intensity_labels", "peso_pct",
-                                                 "retorno_pct", "profile"}));
+                                                 "retorno_pct", "profile", "toggles_on"}));
     std::vector<std::string> toggles;
     for (const auto& member : payload["toggles"].items())
         toggles.push_back(member.key());
     EXPECT_EQ(toggles, std::vector<std::string>(TOGGLE_KEYS.begin(), TOGGLE_KEYS.end()));
     EXPECT_EQ(payload["toggles"]["use_rpm_vib"], 0);
+    // Its truth, which the page shows, is the program's: a hand-edited 0 is off.
+    EXPECT_EQ(payload["toggles_on"]["use_rpm_vib"], false);
+    EXPECT_EQ(payload["toggles_on"]["use_speed"], true);
+    EXPECT_EQ(payload["toggles_on"].size(), payload["toggles"].size());
     EXPECT_EQ(payload["toggle_labels"]["use_pitch_weight"],
               "Peso por inclinacao / risco de empinar");
     EXPECT_EQ(payload["event_intensities"].size(), 9u);
@@ -182,7 +186,8 @@ TEST_F(Handler, SetSliderToItsCurrentValueStillRewritesTheFile) {
 
 TEST_F(Handler, WheelsListsTheQualifyingWheelsAndTheChoice) {
     EXPECT_EQ(handler().handle(get("/wheels")).body,
-              R"({"status": "searching", "current": null, "wheels": [], "choice": null})");
+              R"({"status": "searching", "current": null, "wheels": [], "choice": null, )"
+              R"("chosen": null, "in_use": null})");
     state_.wheel_state.store({WheelStatus::in_use,
                               {"G29", "030000006d0400004ec2000000000000"},
                               {{"G29", "030000006d0400004ec2000000000000"},
@@ -191,7 +196,25 @@ TEST_F(Handler, WheelsListsTheQualifyingWheelsAndTheChoice) {
               R"({"status": "in_use", "current": {"name": "G29", "guid": )"
               R"("030000006d0400004ec2000000000000"}, "wheels": [{"name": "G29", "guid": )"
               R"("030000006d0400004ec2000000000000"}, {"name": "T300", "guid": )"
-              R"("030000004f04000066b6000000000000"}], "choice": null})");
+              R"("030000004f04000066b6000000000000"}], "choice": null, "chosen": 0, "in_use": 0})");
+
+    // The page marks the rows the program names: the choice's by its GUID, else its name as
+    // shown, and the wheel in use.
+    struct Case {
+        WheelIdentity choice;
+        Json chosen;
+    };
+    for (const Case& c : {Case{{"T300", "030000004f04000066b6000000000000"}, 1},
+                          Case{{"T300", "0300000000000000000000000000ffff"}, 1},
+                          Case{{"G920", "0300000000000000000000000000ffff"}, nullptr}}) {
+        SCOPED_TRACE(c.choice.guid);
+        settings().choose_wheel(c.choice);
+        const Json wheels = json(handle(get("/wheels")));
+        EXPECT_EQ(wheels["chosen"], c.chosen);
+        EXPECT_EQ(wheels["in_use"], 0);
+    }
+    state_.wheel_state.store({WheelStatus::lost, {"G29", "030000006d0400004ec2000000000000"}, {}});
+    EXPECT_EQ(json(handle(get("/wheels")))["in_use"], nullptr);
 }
 
 TEST_F(Handler, PostWheelChoosesAListedWheelOrTheFirstAndSaves) {

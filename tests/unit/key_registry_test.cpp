@@ -1,257 +1,197 @@
-// The tables derived from the key registry (state/state.hpp), each against a literal copy of the
-// documented table, in its documented order. These are the contract; the registry may be
-// written however it likes as long as they hold.
+// The documented tables of keys, held once below as a golden, against what the program does
+// with its registries: which state key each stream field reaches and how its text is converted,
+// what a disconnection resets, the dashboard's captions and the tray menu's items. Each section
+// is observed through the code that uses the tables, never read from the tables themselves.
+// GET /state at the start (dashboard_handler_test.cpp) and config.json at the start values
+// (tests/support/golden_config.hpp) have their documented texts already.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sstream>
 #include <string>
-#include <string_view>
-#include <tuple>
-#include <vector>
 
+#include "app/tray_menu.hpp"
 #include "dashboard/payloads.hpp"
-#include "settings/settings.hpp"
-#include "state/state.hpp"
+#include "settings/settings_file.hpp"
 #include "telemetry/telemetry_loop.hpp"
 #include "telemetry/telemetry_message.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {
 
-using Names = std::vector<std::string_view>;
-using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+// The stream's fields are documented in another order than the reset and GET /state list the
+// same keys; the registry keeps that of GET /state, which a client sees, and a field is only
+// ever found by its name, so they stand here in that order. A disconnection puts back the
+// reset values and then marks the game gone.
+constexpr std::string_view DOCUMENTED = R"(stream field, state key, conversion
+Speed speed real
+RPM rpm real
+RPMMax rpm_max real, stored only when greater than 0
+Pitch pitch real
+WheelSlip wheel_slip real
+Mass mass real
+TotalMass total_mass real
+IsOnField is_on_field boolean
+IsEngineStarted engine_started boolean
+IsHandBrakeOn handbrake boolean
+AttachedImplementsCount implement_count integer
+Gear gear integer
+FieldId field_id integer
+VehicleName vehicle_name text
+ImplementName implement_name text
+CargoFillType cargo_fill_type text
+CargoFillLevel cargo_fill_level real
+CargoFillCapacity cargo_fill_capacity real
 
-std::string_view conversion(LiveKind kind) {
-    switch (kind) {
-        case LiveKind::real:
-            return "real";
-        case LiveKind::positive_real:
-            return "real, stored only when greater than 0";
-        case LiveKind::integer:
-            return "integer";
-        case LiveKind::boolean:
-            return "boolean";
-        case LiveKind::text:
-            return "text";
-    }
-    return "";
+reset by a disconnection
+speed 0.0
+rpm 0.0
+pitch 0.0
+wheel_slip 0.0
+mass 0.0
+total_mass 0.0
+is_on_field false
+engine_started false
+handbrake false
+implement_count 0
+gear 0
+field_id 0
+vehicle_name ""
+implement_name ""
+cargo_fill_type ""
+cargo_fill_level 0.0
+cargo_fill_capacity 0.0
+game_connected false
+
+/config captions
+enabled FFB ativo (liga/desliga tudo)
+use_speed Peso por velocidade
+use_rpm_vib Vibracao por RPM
+use_engine_off Pesado sem motor ligado
+use_idle_vib Vibracao em marcha lenta
+use_stuck_vib Oscilacao ao atolar
+use_pitch_weight Peso por inclinacao / risco de empinar
+use_field_texture Textura no campo / leveza na estrada
+ev_ligar Solavanco ao ligar
+ev_desligar Solavanco ao desligar
+ev_marcha Troca de marcha
+ev_engate Engate de implemento
+ev_desengate Desengate de implemento
+ev_frenagem Frenagem
+ev_freio_motor Freio motor
+ev_aceleracao Aceleracao
+ev_desaceleracao Desaceleracao
+
+tray menu check items
+FFB ativo
+Peso por velocidade (telemetria)
+Vibracao por RPM (telemetria)
+Pesado sem motor ligado (telemetria)
+Vibracao em marcha lenta (telemetria)
+Oscilacao ao atolar (telemetria)
+Peso por inclinacao / risco de empinar (telemetria)
+Textura no campo (telemetria)
+)";
+
+constexpr std::string_view SEPARATOR = "\xc2\xa7";
+
+Json live_value(const State& state, const LiveKey& key) {
+    return with_live_cell(state, key, [](const auto& cell) { return Json(cell.load()); });
 }
 
-// TELEMETRY_SETTERS: field name, state key, conversion.
-TEST(KeyRegistry, TelemetrySettersAreTheDocumentedTable) {
-    using Setter = std::tuple<std::string_view, std::string_view, std::string_view>;
-    std::vector<Setter> documented{
-        {"Speed", "speed", "real"},
-        {"RPM", "rpm", "real"},
-        {"IsEngineStarted", "engine_started", "boolean"},
-        {"RPMMax", "rpm_max", "real, stored only when greater than 0"},
-        {"Pitch", "pitch", "real"},
-        {"Mass", "mass", "real"},
-        {"TotalMass", "total_mass", "real"},
-        {"WheelSlip", "wheel_slip", "real"},
-        {"IsOnField", "is_on_field", "boolean"},
-        {"IsHandBrakeOn", "handbrake", "boolean"},
-        {"AttachedImplementsCount", "implement_count", "integer"},
-        {"Gear", "gear", "integer"},
-        {"FieldId", "field_id", "integer"},
-        {"VehicleName", "vehicle_name", "text"},
-        {"ImplementName", "implement_name", "text"},
-        {"CargoFillType", "cargo_fill_type", "text"},
-        {"CargoFillLevel", "cargo_fill_level", "real"},
-        {"CargoFillCapacity", "cargo_fill_capacity", "real"},
-    };
-    std::vector<Setter> derived;
-    for (const TelemetrySetter& setter : TELEMETRY_SETTERS)
-        derived.emplace_back(setter.field, setter.key->name, conversion(setter.key->kind));
-    // The stream's field table is documented in another order than the reset and GET /state
-    // list the same keys, and one registry has one order: it keeps that of GET /state, which a
-    // client sees. A setter is only ever found by its field name, so the entries are what count.
-    std::sort(documented.begin(), documented.end());
-    std::sort(derived.begin(), derived.end());
-    EXPECT_EQ(derived, documented);
+void send(State& state, const std::string& field, const std::string& value) {
+    const HeaderFields names =
+        apply_telemetry_message(state, "HEADER" + std::string(SEPARATOR) + field, {});
+    apply_telemetry_message(state, "BODY" + std::string(SEPARATOR) + value, names);
 }
 
-// TELEMETRY_RESET_VALUES: state key and reset value.
-TEST(KeyRegistry, TelemetryResetValuesAreTheDocumentedTable) {
-    const std::vector<std::pair<std::string_view, LiveConstant>> documented{
-        {"speed", 0.0},
-        {"rpm", 0.0},
-        {"pitch", 0.0},
-        {"wheel_slip", 0.0},
-        {"mass", 0.0},
-        {"total_mass", 0.0},
-        {"is_on_field", false},
-        {"engine_started", false},
-        {"handbrake", false},
-        {"implement_count", std::int64_t{0}},
-        {"gear", std::int64_t{0}},
-        {"field_id", std::int64_t{0}},
-        {"vehicle_name", std::string_view("")},
-        {"implement_name", std::string_view("")},
-        {"cargo_fill_type", std::string_view("")},
-        {"cargo_fill_level", 0.0},
-        {"cargo_fill_capacity", 0.0},
-    };
-    std::vector<std::pair<std::string_view, LiveConstant>> derived;
-    for (const TelemetryResetValue& entry : TELEMETRY_RESET_VALUES)
-        derived.emplace_back(entry.key, *entry.live->reset);
-    EXPECT_EQ(derived, documented);
-}
-
-// DASHBOARD_FIELDS: state key and the JSON type of its value.
-TEST(KeyRegistry, DashboardFieldsAreTheDocumentedTable) {
-    const Pairs documented{
-        {"speed", "real number"},
-        {"rpm", "real number"},
-        {"rpm_max", "real number"},
-        {"pitch", "real number"},
-        {"wheel_slip", "real number"},
-        {"mass", "real number"},
-        {"total_mass", "real number"},
-        {"is_on_field", "boolean"},
-        {"engine_started", "boolean"},
-        {"enabled", "boolean"},
-        {"gear", "integer"},
-        {"field_id", "integer"},
-        {"vehicle_name", "string"},
-        {"implement_name", "string"},
-        {"cargo_fill_type", "string"},
-        {"cargo_fill_level", "real number"},
-        {"cargo_fill_capacity", "real number"},
-        {"game_connected", "boolean"},
-    };
-    const State state;
-    Pairs derived;
-    for (const DashboardField& field : DASHBOARD_FIELDS) {
-        const Json value = field.read(state);
-        derived.emplace_back(field.key, value.is_number_float()     ? "real number"
-                                        : value.is_number_integer() ? "integer"
-                                        : value.is_boolean()        ? "boolean"
-                                        : value.is_string()         ? "string"
-                                                                    : "other");
-    }
-    EXPECT_EQ(derived, documented);
-}
-
-// CONFIG_KEYS.
-TEST(KeyRegistry, ConfigKeysAreTheDocumentedTable) {
-    const Names documented{
-        "use_speed",        "use_rpm_vib",       "use_engine_off",  "use_idle_vib", "use_stuck_vib",
-        "use_pitch_weight", "use_field_texture", "peso_pct",        "retorno_pct",  "ev_ligar",
-        "ev_desligar",      "ev_marcha",         "ev_engate",       "ev_desengate", "ev_frenagem",
-        "ev_freio_motor",   "ev_aceleracao",     "ev_desaceleracao"};
-    EXPECT_EQ(Names(CONFIG_KEYS.begin(), CONFIG_KEYS.end()), documented);
-}
-
-// TOGGLE_KEYS with their captions TOGGLE_LABELS.
-TEST(KeyRegistry, ToggleKeysAndLabelsAreTheDocumentedTable) {
-    const Pairs documented{
-        {"enabled", "FFB ativo (liga/desliga tudo)"},
-        {"use_speed", "Peso por velocidade"},
-        {"use_rpm_vib", "Vibracao por RPM"},
-        {"use_engine_off", "Pesado sem motor ligado"},
-        {"use_idle_vib", "Vibracao em marcha lenta"},
-        {"use_stuck_vib", "Oscilacao ao atolar"},
-        {"use_pitch_weight", "Peso por inclinacao / risco de empinar"},
-        {"use_field_texture", "Textura no campo / leveza na estrada"},
-    };
-    Pairs labels;
-    for (const Caption& caption : TOGGLE_LABELS)
-        labels.emplace_back(caption.key, caption.label);
-    EXPECT_EQ(labels, documented);
-    Names keys;
-    for (const auto& [key, label] : documented)
-        keys.push_back(key);
-    EXPECT_EQ(Names(TOGGLE_KEYS.begin(), TOGGLE_KEYS.end()), keys);
-}
-
-// EVENT_INTENSITY_LABELS.
-TEST(KeyRegistry, EventIntensityLabelsAreTheDocumentedTable) {
-    const Pairs documented{
-        {"ev_ligar", "Solavanco ao ligar"},
-        {"ev_desligar", "Solavanco ao desligar"},
-        {"ev_marcha", "Troca de marcha"},
-        {"ev_engate", "Engate de implemento"},
-        {"ev_desengate", "Desengate de implemento"},
-        {"ev_frenagem", "Frenagem"},
-        {"ev_freio_motor", "Freio motor"},
-        {"ev_aceleracao", "Aceleracao"},
-        {"ev_desaceleracao", "Desaceleracao"},
-    };
-    Pairs labels;
-    for (const Caption& caption : EVENT_INTENSITY_LABELS)
-        labels.emplace_back(caption.key, caption.label);
-    EXPECT_EQ(labels, documented);
-}
-
-// EVENT_INTENSITY_KEYS and SLIDER_KEYS.
-TEST(KeyRegistry, SliderKeysAreTheDocumentedLists) {
-    const Names events{"ev_ligar",       "ev_desligar",   "ev_marcha",
-                       "ev_engate",      "ev_desengate",  "ev_frenagem",
-                       "ev_freio_motor", "ev_aceleracao", "ev_desaceleracao"};
-    Names sliders{"peso_pct", "retorno_pct"};
-    sliders.insert(sliders.end(), events.begin(), events.end());
-    Names derived_events;
-    for (const SliderKey& key : EVENT_INTENSITY_KEYS)
-        derived_events.push_back(key.name);
-    Names derived_sliders;
-    for (const SliderKey& key : SLIDER_KEYS)
-        derived_sliders.push_back(key.name);
-    EXPECT_EQ(derived_events, events);
-    EXPECT_EQ(derived_sliders, sliders);
-}
-
-// The tray menu's check items: label and the key whose value the check mark shows. The
-// menu built from them is tested in tray_menu_test.cpp.
-TEST(KeyRegistry, MenuLabelsAreTheDocumentedOnes) {
-    const Pairs documented{
-        {"FFB ativo", "enabled"},
-        {"Peso por velocidade (telemetria)", "use_speed"},
-        {"Vibracao por RPM (telemetria)", "use_rpm_vib"},
-        {"Pesado sem motor ligado (telemetria)", "use_engine_off"},
-        {"Vibracao em marcha lenta (telemetria)", "use_idle_vib"},
-        {"Oscilacao ao atolar (telemetria)", "use_stuck_vib"},
-        {"Peso por inclinacao / risco de empinar (telemetria)", "use_pitch_weight"},
-        {"Textura no campo (telemetria)", "use_field_texture"},
-    };
-    Pairs derived{{MASTER_SWITCH_MENU_LABEL, "enabled"}};
-    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
-        derived.emplace_back(key.menu_label, key.name);
-    EXPECT_EQ(derived, documented);
-}
-
-// Each line of the registry declares the member of its own name (the macros make both from
-// one word), and no key is declared twice.
-TEST(KeyRegistry, EveryKeyIsDeclaredOnceAndReachesItsMember) {
-    State state;
-    state.speed.store(1.5);
-    state.gear.store(3);
-    state.vehicle_name.store("Fendt");
-    state.engine_started.store(false);
-    const Pairs expected{{"speed", "1.5"},
-                         {"gear", "3"},
-                         {"vehicle_name", "\"Fendt\""},
-                         {"engine_started", "false"}};
-    for (const LiveKey& key : LIVE_KEYS) {
-        const std::string value =
-            with_live_cell(state, key, [](const auto& cell) { return Json(cell.load()).dump(); });
-        for (const auto& [name, text] : expected) {
-            if (key.name == name) {
-                EXPECT_EQ(value, text) << name;
-            }
+// Each field sent alone as "1" and then "0": the key it reaches is the one that moved, and the
+// value's JSON type and whether a 0 is taken tell the conversion.
+void stream_fields(std::ostream& out) {
+    out << "stream field, state key, conversion\n";
+    for (const TelemetrySetter& setter : TELEMETRY_SETTERS) {
+        const std::string field(setter.field);
+        const State fresh;
+        State one;
+        send(one, field, "1");
+        State zero;
+        send(zero, field, "1");
+        send(zero, field, "0");
+        for (const LiveKey& key : LIVE_KEYS) {
+            const Json after_one = live_value(one, key);
+            const Json after_zero = live_value(zero, key);
+            if (after_one == live_value(fresh, key) && after_zero == after_one)
+                continue;
+            const char* conversion = after_one.is_boolean()          ? "boolean"
+                                     : after_one.is_number_integer() ? "integer"
+                                     : after_one.is_string()         ? "text"
+                                     : after_zero == after_one
+                                         ? "real, stored only when greater than 0"
+                                         : "real";
+            out << field << ' ' << key.name << ' ' << conversion << '\n';
         }
     }
+}
 
-    Names names;
-    for (const LiveKey& key : LIVE_KEYS)
-        names.push_back(key.name);
-    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
-        names.push_back(key.name);
-    for (const SliderKey& key : SLIDER_KEYS)
-        names.push_back(key.name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+// Every field sent as "1", the switch off and the game connected: then the reset, and what it
+// put back.
+void fill(State& state) {
+    for (const TelemetrySetter& setter : TELEMETRY_SETTERS)
+        send(state, std::string(setter.field), "1");
+    state.enabled.store(false);
+    state.game_connected.store(true);
+}
+
+void reset_values(std::ostream& out) {
+    out << "reset by a disconnection\n";
+    State before;
+    fill(before);
+    State state;
+    fill(state);
+    reset_telemetry(state);
+    for (const LiveKey& key : LIVE_KEYS) {
+        const Json value = live_value(state, key);
+        if (value != live_value(before, key))
+            out << key.name << ' ' << write_json_line(value) << '\n';
+    }
+}
+
+std::string observed() {
+    std::ostringstream out;
+    stream_fields(out);
+    out << '\n';
+    reset_values(out);
+
+    out << "\n/config captions\n";
+    const Json config = get_config_payload(State(), Settings(SettingValues{}));
+    for (const char* captions : {"toggle_labels", "event_intensity_labels"}) {
+        for (const auto& [key, label] : config[captions].items())
+            out << key << ' ' << label.get<std::string>() << '\n';
+    }
+
+    out << "\ntray menu check items\n";
+    State state;
+    SettingsStore settings;
+    testing::FakeClock clock;
+    Monitor monitor(clock, Monitor::Keeping::nothing);
+    PlayerActions actions(state, settings, monitor,
+                          {.save_settings = [](const SettingsStore&) { return true; },
+                           .show_enabled = {},
+                           .autostart_enabled = {},
+                           .set_autostart = {}});
+    for (const MenuItem& item :
+         build_tray_menu(actions, {.open_url = [](const std::string&) {}, .quit_app = [] {}},
+                         {"http://127.0.0.1/", "http://127.0.0.1/?config=1"})) {
+        if (item.kind == MenuItemKind::check)
+            out << item.label << '\n';
+    }
+    return out.str();
+}
+
+TEST(KeyRegistry, TheProgramKeepsTheDocumentedTables) {
+    EXPECT_EQ(observed(), DOCUMENTED);
 }
 
 }  // namespace

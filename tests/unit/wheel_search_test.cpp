@@ -39,12 +39,12 @@ TEST(OpenWheel, ClosesARejectedCandidateAndKeepsAWheel) {
     EXPECT_EQ(wheel.calls, (Calls{"open 0", "open 1", "open 2", "close 2", "open 3"}));
 }
 
-TEST(PickWheel, TheFirstUnlessAnotherIsChosenByGuidThenByName) {
+TEST(PickWheel, TheFirstUnlessAnotherIsChosenByGuidThenByNameAsShown) {
     const auto wheel = [](int index, const char* name, const char* guid) {
         return WheelCandidate{index, {name, guid}};
     };
     const std::vector<WheelCandidate> wheels{wheel(0, "G29", "a"), wheel(2, "T300", "b"),
-                                             wheel(3, "T300", "c")};
+                                             wheel(3, "T300", "c"), wheel(5, "Volante \xff", "d")};
     struct Case {
         std::optional<WheelIdentity> choice;
         std::optional<std::size_t> pick;
@@ -55,6 +55,8 @@ TEST(PickWheel, TheFirstUnlessAnotherIsChosenByGuidThenByName) {
              Case{WheelIdentity{"G29", "c"}, 2},   // the GUID before the name
              Case{WheelIdentity{"T300", "z"}, 1},  // the first of that name
              Case{WheelIdentity{"G920", "z"}, std::nullopt},
+             // config.json keeps a name as the page showed it, a stray byte as U+FFFD.
+             Case{WheelIdentity{"Volante \xef\xbf\xbd", "z"}, 3},
          }) {
         SCOPED_TRACE(c.choice ? c.choice->name + " " + c.choice->guid : "no choice");
         EXPECT_EQ(pick_wheel(wheels, c.choice), c.pick);

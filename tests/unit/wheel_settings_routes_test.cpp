@@ -7,6 +7,7 @@
 #include "dashboard/dashboard_handler.hpp"
 #include "settings/settings_file.hpp"
 #include "tests/support/dashboard_fixture.hpp"
+#include "text/json_writer.hpp"
 
 namespace ffb {
 namespace {
@@ -23,10 +24,14 @@ class WheelSettingsRoutes : public testing::DashboardFixture {
 };
 
 TEST_F(WheelSettingsRoutes, WithoutAWheelTheStartValuesAreShownAndNothingCanBeSet) {
-    EXPECT_EQ(get().body, R"({"wheel": null, "min_force": 0, "max_force": 100, "curve": 100, )"
-                          R"("ffb_button": null, "tick_rate": 125, )"
-                          R"("measure": {"state": "idle", "min_force": null, )"
-                          R"("message": null}, "listening": false})");
+    Json start = json(get());
+    EXPECT_EQ(start["response_curve"].size(), 101u);
+    start.erase("response_curve");
+    EXPECT_EQ(write_json_line(start),
+              R"({"wheel": null, "min_force": 0, "max_force": 100, "curve": 100, )"
+              R"("ffb_button": null, "tick_rate": 125, )"
+              R"("measure": {"state": "idle", "min_force": null, )"
+              R"("message": null}, "listening": false})");
     // A wheel lost is no wheel in use.
     state_.wheel_state.store({WheelStatus::lost, G29, {}});
     const Reply refused = post(R"({"min_force": 12})");
@@ -60,6 +65,25 @@ TEST_F(WheelSettingsRoutes, TheWheelInUseTakesItsValuesAndSavesThem) {
     use({"T300", "030000004f04000066b6000000000000"});
     EXPECT_EQ(json(get())["min_force"], 0);
     EXPECT_EQ(json(get())["wheel"]["name"], "T300");
+}
+
+// The plot's points are the force the wheel receives: worked values at 0, 50 and 100 %.
+TEST_F(WheelSettingsRoutes, TheResponseCurveIsWhatTheWheelReceives) {
+    use(G29);
+    const auto points = [](const Json& reply) {
+        const Json& curve = reply["response_curve"];
+        return std::vector<double>{curve[0], curve[50], curve[100]};
+    };
+    EXPECT_EQ(points(json(get())), (std::vector<double>{0.0, 0.5, 1.0}));
+    const Json shaped = json(post(R"({"min_force": 12, "max_force": 80, "curve": 200})"));
+    // 0.12 + (0.80 - 0.12) x 0.5^2; at rest nothing.
+    const std::vector<double> at = points(shaped);
+    EXPECT_EQ(at[0], 0.0);
+    EXPECT_NEAR(at[1], 0.29, 1e-12);
+    EXPECT_NEAR(at[2], 0.80, 1e-12);
+    const Json& curve = shaped["response_curve"];
+    for (std::size_t i = 1; i < curve.size(); ++i)
+        EXPECT_LE(curve[i - 1].get<double>(), curve[i].get<double>()) << i;
 }
 
 TEST_F(WheelSettingsRoutes, AnythingMalformedOrOutOfRangeIsRefusedWholeAndChangesNothing) {

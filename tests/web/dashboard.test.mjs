@@ -1,11 +1,11 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, afterEach, describe, test } from "node:test";
 import {
   BASE, Program, TELEMETRY_SEND, TEST_WHEEL_BINARY, eventually, getJson, hasTelemetrySend,
-  launchBrowser, savedConfig, screenshotPath,
+  launchBrowser, savedConfig, screenshotPath, settingLabel,
 } from "./program.mjs";
 
 const DESKTOP = { width: 1280, height: 860 };
@@ -50,17 +50,50 @@ describe("dashboard page against the real program", () => {
     assert.equal(await page.locator("[data-slider]").count(), 11);
     assert.equal(await page.locator("[data-slider=peso_pct]").inputValue(), "15");
     assert.equal(await page.locator("[data-toggle=use_speed]").isChecked(), true);
-    await page.getByText("Vibracao em marcha lenta").waitFor();
+    await page.getByText(await settingLabel("use_idle_vib")).waitFor();
     await page.screenshot({ path: screenshotPath("config-desktop"), fullPage: true });
     await page.setViewportSize(PHONE);
     await page.screenshot({ path: screenshotPath("config-phone"), fullPage: true });
+  });
+
+  test("every control is built from the program's table, with its hint, unit and range", async () => {
+    const table = await getJson("/settings_table");
+    await page.goto(BASE + "/?config=1");
+    await page.locator("[data-slider=ev_desaceleracao]").waitFor();
+    for (const row of [...table.switches, ...table.sliders, ...table.events]) {
+      const control = page.locator(`[data-toggle=${row.key}], [data-slider=${row.key}]`);
+      assert.equal(await control.count(), 1, row.key);
+      const hint = await page.locator(`[data-hint=${row.key}]`).textContent();
+      if (row.kind === "slider") {
+        assert.deepEqual([await control.getAttribute("min"), await control.getAttribute("max")],
+                         [String(row.min), String(row.max)], row.key);
+        assert.equal(hint, `${row.hint} (${row.min} a ${row.max} ${row.unit})`, row.key);
+        assert.equal(await control.locator("xpath=..").locator("output").textContent(),
+                     `${row.start}${row.unit}`, row.key);
+      } else {
+        assert.equal(hint, row.hint, row.key);
+        assert.equal(await control.isChecked(), row.start, row.key);
+      }
+      const rowText = await control.locator("xpath=ancestor::*[contains(@class,'row')][1]").textContent();
+      assert.ok(rowText.includes(row.label), row.key);
+    }
+    // The page's own code writes none of them: the table is the only place they are. A caption
+    // counts as written when it stands alone, quoted or as an element's whole text ("Forca
+    // minima do volante", the measurement's own caption, is another text).
+    const folder = new URL("../../resources/dashboard/", import.meta.url).pathname;
+    const code = readdirSync(folder).map((name) => readFileSync(join(folder, name), "utf8")).join("\n");
+    for (const row of Object.values(table).flat()) {
+      for (const written of [`"${row.label}"`, `'${row.label}'`, `>${row.label}<`, row.hint]) {
+        assert.equal(code.includes(written), false, written);
+      }
+    }
   });
 
   test("flipping a switch and moving a slider change /config and config.json", async () => {
     await page.goto(BASE + "/?config=1");
     const speed = page.locator("[data-toggle=use_speed]");
     await speed.waitFor({ state: "attached" });
-    await page.getByText("Peso por velocidade").click();
+    await page.getByText(await settingLabel("use_speed")).click();
     await eventually(() => assert.equal(savedConfig(program).use_speed, false));
     assert.equal((await getJson("/config")).toggles.use_speed, false);
     assert.equal(await speed.isChecked(), false);
@@ -73,7 +106,7 @@ describe("dashboard page against the real program", () => {
     assert.equal(await peso.inputValue(), "20");
 
     // The master switch acts at once but is never saved.
-    await page.getByText("FFB ativo (liga/desliga tudo)").click();
+    await page.getByText(await settingLabel("enabled")).click();
     await eventually(async () => assert.equal((await getJson("/state")).enabled, false));
     assert.equal("enabled" in savedConfig(program), false);
   });
@@ -82,7 +115,7 @@ describe("dashboard page against the real program", () => {
     await page.goto(BASE + "/?config=1");
     await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
     const sent = page.waitForRequest((r) => r.url() === BASE + "/toggle");
-    await page.getByText("Peso por velocidade").click();
+    await page.getByText(await settingLabel("use_speed")).click();
     assert.deepEqual(JSON.parse((await sent).postData()), { key: "use_speed", profile: null });
     await eventually(() => assert.equal(savedConfig(program).use_speed, false));
 
@@ -93,7 +126,7 @@ describe("dashboard page against the real program", () => {
       body: JSON.stringify({ ...now, profile: "Fendt 942",
                              error: "O veiculo mudou: confira os valores e tente de novo" }),
     }));
-    await page.getByText("Peso por velocidade").click();
+    await page.getByText(await settingLabel("use_speed")).click();
     const error = page.locator("#profile-error");
     await error.waitFor();
     assert.equal(await error.textContent(), "O veiculo mudou: confira os valores e tente de novo");
@@ -265,7 +298,7 @@ test("an unreadable config.json is kept beside it at the first change, and the p
     assert.equal(await notice.isVisible(), false);
     assert.equal(readFileSync(program.configPath, "utf8"), broken);
 
-    await page.getByText("Peso por velocidade").click();
+    await page.getByText(await settingLabel("use_speed")).click();
     await eventually(() => assert.equal(savedConfig(program).use_speed, false));
     assert.equal(readFileSync(join(program.folder, "config.json.ilegivel"), "utf8"), broken);
     await notice.waitFor();

@@ -96,6 +96,13 @@ export const TELEMETRY_SEND = BUILD_DIR && join(BUILD_DIR, "ffb_telemetry_send")
 export const hasTelemetrySend = () => Boolean(TELEMETRY_SEND) && existsSync(TELEMETRY_SEND);
 
 export const getJson = async (path) => (await fetch(BASE + path)).json();
+// A setting's row of the program's own table (GET /settings_table), by its key.
+export async function setting(key) {
+  const table = await getJson("/settings_table");
+  return Object.values(table).flat().find((row) => row.key === key);
+}
+// A setting's caption as the program declares it, for finding its control on the page.
+export const settingLabel = async (key) => (await setting(key)).label;
 export const savedConfig = (program) => JSON.parse(readFileSync(program.configPath, "utf8"));
 
 // Retries `check` until it passes: a reply is sent after the save, but the page may show a change

@@ -35,8 +35,13 @@ test("the wheel's response is set on the page, plotted and kept for that wheel",
     const slider = (key) => page.locator(`[data-wheel-setting=${key}]`);
     assert.deepEqual(await Promise.all(["min_force", "max_force", "curve"].map((k) => slider(k).inputValue())),
       ["0", "100", "100"]);
-    assert.deepEqual([await slider("min_force").getAttribute("max"), await slider("max_force").getAttribute("min"),
-      await slider("curve").getAttribute("max")], ["30", "10", "200"]);
+    const wheelRows = (await getJson("/settings_table")).wheel;
+    for (const row of wheelRows.filter((r) => r.kind === "slider")) {
+      assert.deepEqual([await slider(row.key).getAttribute("min"), await slider(row.key).getAttribute("max")],
+        [String(row.min), String(row.max)], row.key);
+      assert.equal(await page.locator(`[data-hint=${row.key}]`).textContent(),
+        `${row.hint} (${row.min} a ${row.max}${row.unit ? " " + row.unit : ""})`, row.key);
+    }
     const curve = page.locator("#response-curve");
     assert.equal(await curve.getAttribute("data-at-half"), "0.5000");
     const straight = await curve.evaluate((canvas) => canvas.toDataURL());
@@ -56,8 +61,10 @@ test("the wheel's response is set on the page, plotted and kept for that wheel",
 
     const rate = page.locator("#tick-rate");
     assert.equal(await rate.inputValue(), "125");
+    const rateRow = wheelRows.find((r) => r.key === "tick_rate");
     assert.deepEqual(await rate.locator("option").evaluateAll((options) => options.map((o) => o.value)),
-      ["125", "250", "500"]);
+      rateRow.choices.map(String));
+    assert.equal(await page.locator("[data-setting-label=tick_rate]").textContent(), rateRow.label);
     await rate.selectOption("500");
     await eventually(() => assert.equal(savedConfig(program).wheel_settings[GUID].tick_rate, 500));
     assert.equal((await getJson("/wheel_settings")).tick_rate, 500);
