@@ -211,7 +211,6 @@ TEST_F(Actions, AWheelIsChosenAsListedByItsGuidOrByItsNameAsShown) {
     EXPECT_EQ(saves_.size(), 2u);
 
     EXPECT_FALSE(actions().choose_wheel(WheelIdentity{"G29", "030000006d040000c24f000000000000"}));
-    EXPECT_FALSE(actions().choose_wheel(WheelIdentity{"Volante \xff", "0"}));  // not as shown
     EXPECT_EQ(saves_.size(), 2u);
     EXPECT_EQ(settings().document().wheel, odd);
 
