@@ -7,14 +7,24 @@
   // start value the controls show comes from it, so the page writes none of its own. It never
   // changes while the program runs, so it is asked for once (again only after a failure).
   var tableRequest = null;
+  var shownTable = null;  // the table once it came, for what is drawn without waiting on it
   function settingsTable() {
     if (!tableRequest) {
-      tableRequest = request("/settings_table").catch(function (error) {
+      tableRequest = request("/settings_table").then(function (table) {
+        shownTable = table;
+        return table;
+      }, function (error) {
         tableRequest = null;
         throw error;
       });
     }
     return tableRequest;
+  }
+
+  // A value of one of the sets' sliders as its caption and unit tell it ("Peso do volante 80%").
+  function sliderValueText(key, value) {
+    var setting = shownTable.sliders.concat(shownTable.events).filter(function (s) { return s.key === key; })[0];
+    return setting.label + " " + value + setting.unit;
   }
 
   // What a control tells beside its caption: the hint, with the unit and the range.
@@ -261,7 +271,7 @@
     }
     var weight = document.createElement("span");
     weight.className = "chip";
-    weight.textContent = "Peso " + profile.values.peso_pct + "%";
+    weight.textContent = sliderValueText("peso_pct", profile.values.peso_pct);
     row.appendChild(weight);
     var remove = document.createElement("button");
     remove.type = "button";
@@ -341,7 +351,9 @@
   function pollProfiles() {
     var next = function () { setTimeout(pollProfiles, PROFILE_POLL_MS); };
     if (profileBusy || $("view-config").hidden) return next();
-    request("/profiles").then(function (p) {
+    settingsTable().then(function () {
+      return request("/profiles");
+    }).then(function (p) {
       if (!profileBusy) showProfiles(p);
     }, function () {}).then(next);
   }

@@ -5,7 +5,7 @@ import { writeFileSync } from "node:fs";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
 import {
   BASE, Program, TELEMETRY_SEND, eventually, getJson, hasTelemetrySend, launchBrowser, savedConfig,
-  screenshotPath,
+  screenshotPath, setting,
 } from "./program.mjs";
 
 // The game, as the telemetry sender plays it: the connection stays open until `stop`.
@@ -77,7 +77,8 @@ describe("settings per vehicle", { skip }, () => {
     await eventually(() => assert.equal(savedConfig(program).profiles["Fendt 942"].peso_pct, 80));
     assert.equal(savedConfig(program).peso_pct, 15);
     assert.equal((await getJson("/config")).peso_pct, 80);
-    await page.locator("[data-profile='Fendt 942']", { hasText: "Peso 80%" }).waitFor();
+    const weight = await setting("peso_pct");
+    await page.locator("[data-profile='Fendt 942']", { hasText: `${weight.label} 80${weight.unit}` }).waitFor();
     await page.screenshot({ path: screenshotPath("config-profile-desktop"), fullPage: true });
 
     // A vehicle without a profile: the general weight, on the page and in /config.
