@@ -8,6 +8,30 @@
 
 namespace ffb {
 
+namespace {
+
+// A change's line in the journal names the setting as the page captions it, what it was and
+// what it is, and the vehicle when the change went into its profile.
+std::string change_line(std::string_view label, std::string_view change,
+                        const std::optional<std::string>& profile) {
+    std::string line = std::string(label) + " " + std::string(change);
+    if (profile)
+        line += " (perfil " + *profile + ")";
+    return line;
+}
+
+std::string from_to(const std::string& before, const std::string& after) {
+    // The arrow (U+2192) in UTF-8, as the page and the log show it.
+    return before + " \xE2\x86\x92 " + after;
+}
+
+// A button as the page numbers it: from 1, as the wheels' own software does.
+std::string button_text(const std::optional<int>& button) {
+    return button ? std::to_string(*button + 1) : std::string("nenhum");
+}
+
+}  // namespace
+
 PlayerActions::PlayerActions(State& state, SettingsStore& settings, Monitor& monitor,
                              ActionOutlets outlets)
     : state_(state),
@@ -45,17 +69,30 @@ std::shared_ptr<const Settings> PlayerActions::toggle_effect(
     std::shared_ptr<const Settings> changed = settings_.change(
         [&key](SettingValues& values) { values.*key.member = (values.*key.member).flipped(); },
         meant_for);
-    if (changed)
+    if (changed) {
+        monitor_.note(change_line(key.label, ((*changed).*key.member).on() ? "ligado" : "desligado",
+                                  changed->profile));
         save();
+    }
     return changed;
 }
 
 std::shared_ptr<const Settings> PlayerActions::set_slider(const SliderKey& key, int value,
                                                           const std::optional<SetName>& meant_for) {
+    int before = value;
     std::shared_ptr<const Settings> changed = settings_.change(
-        [&key, value](SettingValues& values) { values.*key.member = value; }, meant_for);
-    if (changed)
+        [&key, value, &before](SettingValues& values) {
+            before = values.*key.member;
+            values.*key.member = value;
+        },
+        meant_for);
+    if (changed) {
+        if (before != value)
+            monitor_.note(change_line(key.label,
+                                      from_to(std::to_string(before), std::to_string(value)),
+                                      changed->profile));
         save();
+    }
     return changed;
 }
 
@@ -85,12 +122,21 @@ std::optional<WheelSettings> PlayerActions::change_wheel_settings(
     const std::optional<WheelIdentity> wheel = wheel_in_use();
     if (!wheel)
         return std::nullopt;
-    WheelSettings settings = settings_.change_wheel(*wheel, edit);
-    const WheelResponse& r = settings.response;
-    monitor_.note("Volante " + wheel->name + ": forca minima " + std::to_string(r.min_force) +
-                  " %, forca maxima " + std::to_string(r.max_force) + " %, curva " +
-                  std::to_string(r.curve) + ", botao " +
-                  (settings.ffb_button ? std::to_string(*settings.ffb_button) : "nenhum"));
+    WheelSettings before;
+    WheelSettings settings = settings_.change_wheel(*wheel, [&](WheelSettings& now) {
+        before = now;
+        edit(now);
+    });
+    const auto note = [&](std::string_view label, const std::string& was, const std::string& is) {
+        if (was != is)
+            monitor_.note(std::string(label) + " " + from_to(was, is) + " (volante " + wheel->name +
+                          ")");
+    };
+    for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
+        note(key.label, std::to_string(before.response.*key.member),
+             std::to_string(settings.response.*key.member));
+    note(TICK_RATE_KEY.label, std::to_string(before.tick_rate), std::to_string(settings.tick_rate));
+    note(WHEEL_BUTTON_TEXT.label, button_text(before.ffb_button), button_text(settings.ffb_button));
     save();
     return settings;
 }
@@ -124,6 +170,35 @@ ProfileRefusal PlayerActions::delete_profile(std::string_view name) {
     if (refusal == ProfileRefusal::none)
         save();
     return refusal;
+}
+
+bool PlayerActions::offers_recordings() const {
+    return outlets_.recordings != nullptr;
+}
+
+std::string PlayerActions::start_recording() {
+    return outlets_.recordings ? outlets_.recordings->start_recording() : std::string();
+}
+
+std::string PlayerActions::stop_recording() {
+    RecordingCommands* recordings = outlets_.recordings;
+    if (!recordings)
+        return {};
+    if (recordings->status().playing)
+        return recordings->stop_playback();
+    return recordings->stop_recording();
+}
+
+std::string PlayerActions::play_recording(const std::string& name) {
+    return outlets_.recordings ? outlets_.recordings->play(name) : std::string();
+}
+
+std::string PlayerActions::delete_recording(const std::string& name) {
+    return outlets_.recordings ? outlets_.recordings->remove(name) : std::string();
+}
+
+RecordingsStatus PlayerActions::recordings() const {
+    return outlets_.recordings ? outlets_.recordings->status() : RecordingsStatus();
 }
 
 bool PlayerActions::offers_autostart() const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "actions/recording_commands.hpp"
 #include "host/file_worker.hpp"
 #include "monitor/monitor.hpp"
 #include "settings/settings_file.hpp"
@@ -33,6 +34,8 @@ struct ActionOutlets {
     // saver a save runs at once on the thread of the change. The saver is the program's; it
     // must have run what it holds of these actions' saves before they go.
     FileWorker* saver = nullptr;
+    // The telemetry recordings; without them the program offers none.
+    RecordingCommands* recordings = nullptr;
 };
 
 // Everything a player can do, each as one function that makes the change, saves when it
@@ -81,6 +84,16 @@ class PlayerActions {
 
     // The player has read the settings view's notice.
     void dismiss_settings_notice();
+
+    // The recordings, while the program offers them: each returns empty text on success, else
+    // the message for the player.
+    bool offers_recordings() const;
+    std::string start_recording();
+    // One "Parar" for whichever is going: a playback first, since it is what the wheel feels.
+    std::string stop_recording();
+    std::string play_recording(const std::string& name);
+    std::string delete_recording(const std::string& name);
+    RecordingsStatus recordings() const;
 
     // Whether the program offers start with the system at all.
     bool offers_autostart() const;

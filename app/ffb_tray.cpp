@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "actions/player_actions.hpp"
 #include "app/autostart.hpp"
 #include "app/browser.hpp"
+#include "app/console.hpp"
 #include "app/headless.hpp"
 #include "app/icon_image.hpp"
 #include "app/single_instance.hpp"
@@ -21,6 +23,7 @@
 #include "host/clock.hpp"
 #include "host/file_worker.hpp"
 #include "host/folders.hpp"
+#include "host/version.hpp"
 #include "monitor/journal.hpp"
 #include "monitor/monitor.hpp"
 #include "settings/settings_file.hpp"
@@ -75,11 +78,10 @@ void start_workers(const Program& program, const Folders& folders) {
         ffb::telemetry_loop(program.recordings.sink(), *endpoint, ffb::system_clock());
     }).detach();
     std::thread([program, &folders] {
-        ffb::dashboard_server_loop(
-            {.actions = &program.actions,
-             .read_page =
-                 [&folders] { return ffb::read_page_file(folders.BASE_DIR / "dashboard.html"); },
-             .recordings = &program.recordings});
+        const auto read_page = [&folders] {
+            return ffb::read_page_file(folders.BASE_DIR / "dashboard.html");
+        };
+        ffb::dashboard_server_loop({.actions = &program.actions, .read_page = read_page});
     }).detach();
 }
 
@@ -100,7 +102,14 @@ constexpr std::chrono::seconds LAST_SAVE_TIME{10};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Asked before the guard, so a copy that runs can be asked too. Any other argument is left
+    // alone, as the program has always done.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        ffb::answer_on_parent_console();
+        std::cout << "ffb_tray " << ffb::program_version() << std::endl;
+        return 0;
+    }
     ffb::ensure_single_instance();
 
     // Fixed once, never changed; they outlive every worker because the process ends with
@@ -112,9 +121,15 @@ int main() {
     static ffb::Monitor& monitor = *new ffb::Monitor(ffb::system_clock());
     saver = new ffb::FileWorker();
     monitor.journal().log_to(*saver, folders.LOG_PATH);
-    monitor.note("Programa iniciado");
+    // The log's first line of each run says which version wrote what follows.
+    monitor.note(std::string("Programa iniciado: ") + ffb::PRODUCT_TITLE + " " +
+                 std::string(ffb::program_version()));
     static ffb::ConfigFile& config_file = *new ffb::ConfigFile(folders.CONFIG_PATH);
     static ffb::SettingsStore& settings = *new ffb::SettingsStore(config_file.load());
+    // Beside config.json, as the settings are.
+    static ffb::Recordings& recordings =
+        *new ffb::Recordings(folders.CONFIG_PATH.parent_path() / ffb::RECORDINGS_FOLDER, state,
+                             settings, monitor, ffb::system_clock());
     static ffb::PlayerActions& actions = *new ffb::PlayerActions(
         state, settings, monitor,
         {.save_settings = [](const ffb::SettingsStore& store) { return config_file.save(store); },
@@ -128,11 +143,8 @@ int main() {
          .autostart_enabled = [] { return ffb::autostart_enabled(folders.EXECUTABLE); },
          .set_autostart =
              [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); },
-         .saver = saver});
-    // Beside config.json, as the settings are.
-    static ffb::Recordings& recordings =
-        *new ffb::Recordings(folders.CONFIG_PATH.parent_path() / ffb::RECORDINGS_FOLDER, state,
-                             settings, monitor, ffb::system_clock());
+         .saver = saver,
+         .recordings = &recordings});
     static const Program program{state, settings, monitor, actions, recordings};
 
     // Every action runs inside the tray loop, after `icon` exists.
@@ -144,7 +156,7 @@ int main() {
         end_process();
 
     icon = ffb::make_tray("zaz_ffb", ffb::make_icon_image(ffb::ICON_ON_COLOR), ffb::PRODUCT_TITLE,
-                          menu)
+                          menu, [] { ffb::open_in_browser(ffb::dashboard_url()); })
                .release();
     icon->run([](ffb::Tray& tray) {
         tray.show();

@@ -35,8 +35,11 @@ class Tray {
 bool tray_available();
 
 // Creates the icon, hidden, with its picture, tooltip `title` and `menu`; the menu must outlive
-// the tray. Call on the thread that will call run().
+// the tray. `on_click` runs on the loop's thread when the icon is clicked as each desktop opens
+// a program's window from its icon: a left click on Linux, a double click on Windows (where a
+// single one is often a slip on the way to another icon). Call on the thread that will call
+// run().
 std::unique_ptr<Tray> make_tray(const std::string& name, IconImage image, const std::string& title,
-                                const TrayMenu& menu);
+                                const TrayMenu& menu, std::function<void()> on_click);
 
 }  // namespace ffb

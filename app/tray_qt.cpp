@@ -44,7 +44,8 @@ void on_quit_signal(int) {
 
 class QtTray final : public Tray {
   public:
-    QtTray(const std::string& name, IconImage image, const std::string& title, const TrayMenu& menu)
+    QtTray(const std::string& name, IconImage image, const std::string& title, const TrayMenu& menu,
+           std::function<void()> on_click)
         : app_(qt_application()) {
         icon_.setObjectName(QString::fromStdString(name));
         icon_.setIcon(to_qicon(image));
@@ -70,6 +71,13 @@ class QtTray final : public Tray {
                 action->setChecked(item->checked());
         });
         icon_.setContextMenu(&menu_);
+        // Trigger is the left click on every tray host Qt speaks to; a double click also sends
+        // one, so the panel opens once for it, not twice.
+        QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
+                         [on_click = std::move(on_click)](QSystemTrayIcon::ActivationReason why) {
+                             if (why == QSystemTrayIcon::Trigger && on_click)
+                                 on_click();
+                         });
         take_quit_signals();
     }
 
@@ -144,8 +152,8 @@ bool tray_available() {
 }
 
 std::unique_ptr<Tray> make_tray(const std::string& name, IconImage image, const std::string& title,
-                                const TrayMenu& menu) {
-    return std::make_unique<QtTray>(name, std::move(image), title, menu);
+                                const TrayMenu& menu, std::function<void()> on_click) {
+    return std::make_unique<QtTray>(name, std::move(image), title, menu, std::move(on_click));
 }
 
 }  // namespace ffb

@@ -89,8 +89,9 @@ struct Balloon {
 class Win32Tray final : public Tray {
   public:
     Win32Tray(const std::string& name, const IconImage& image, const std::string& title,
-              const TrayMenu& menu)
+              const TrayMenu& menu, std::function<void()> on_click)
         : menu_(menu),
+          on_click_(std::move(on_click)),
           title_(utf16_from_utf8(title)),
           icon_(make_hicon(image)),
           taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {
@@ -188,6 +189,8 @@ class Win32Tray final : public Tray {
             case WM_TRAY_ICON:
                 if (LOWORD(lparam) == WM_RBUTTONUP || LOWORD(lparam) == WM_CONTEXTMENU)
                     show_menu();
+                else if (LOWORD(lparam) == WM_LBUTTONDBLCLK && on_click_)
+                    on_click_();
                 return 0;
             default:
                 return DefWindowProcW(window, message, wparam, lparam);
@@ -267,6 +270,7 @@ class Win32Tray final : public Tray {
     }
 
     const TrayMenu& menu_;
+    const std::function<void()> on_click_;
     const std::wstring title_;
     HICON icon_;
     const UINT taskbar_created_;
@@ -282,8 +286,8 @@ bool tray_available() {
 }
 
 std::unique_ptr<Tray> make_tray(const std::string& name, IconImage image, const std::string& title,
-                                const TrayMenu& menu) {
-    return std::make_unique<Win32Tray>(name, image, title, menu);
+                                const TrayMenu& menu, std::function<void()> on_click) {
+    return std::make_unique<Win32Tray>(name, image, title, menu, std::move(on_click));
 }
 
 }  // namespace ffb

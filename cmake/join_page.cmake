@@ -1,12 +1,14 @@
 # Joins the dashboard page from its parts into the one file the program serves.
-#   cmake -DMARKUP=<page.html> -DPARTS=<name,name,...> -DOUTPUT=<dashboard.html> -P join_page.cmake
+#   cmake -DMARKUP=<page.html> -DPARTS=<name,name,...> -DVERSION=<x.y.z> -DOUTPUT=<dashboard.html>
+#         -P join_page.cmake
 # Each line of MARKUP that reads `<!-- part: NAME -->` is replaced by the file NAME beside it,
-# as it stands. PARTS is what the build lists (and watches): every part it lists must be placed
-# exactly once and every placed part listed, so a part can be neither forgotten by the build
-# nor left out of the page. Nothing is written unless the whole page is joined.
+# as it stands, and @PROJECT_VERSION@ by VERSION (the footer's). PARTS is what the build lists
+# (and watches): every part it lists must be placed exactly once and every placed part listed,
+# so a part can be neither forgotten by the build nor left out of the page. Nothing is written
+# unless the whole page is joined.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable MARKUP PARTS OUTPUT)
+foreach(variable MARKUP PARTS VERSION OUTPUT)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "join_page.cmake needs -D${variable}=...")
     endif()
@@ -45,6 +47,7 @@ while(TRUE)
     string(APPEND page "${before}${part}")
 endwhile()
 string(APPEND page "${rest}")
+string(REPLACE "@PROJECT_VERSION@" "${VERSION}" page "${page}")
 
 foreach(name IN LISTS listed)
     if(NOT name IN_LIST placed)

@@ -8,8 +8,6 @@
 #include <string>
 
 #include "actions/player_actions.hpp"
-#include "dashboard/payloads.hpp"
-#include "telemetry/recordings.hpp"
 
 namespace ffb {
 
@@ -45,8 +43,6 @@ struct DashboardSite {
     PlayerActions* actions = nullptr;
     // Reads dashboard.html anew for each request, so an edited page shows on the next reload.
     std::function<Page()> read_page;
-    // The telemetry recordings; without them the program offers none.
-    Recordings* recordings = nullptr;
 };
 
 // Turns one request into its reply; holds nothing between requests, so one instance serves
@@ -69,25 +65,14 @@ class DashboardHandler {
     Reply handle(const Request& request) const;
 
     // Whether answering the request may wait on a disk or the system: a GET of the page (any
-    // path that is not one of the replies made from memory), of the recordings or of the start
-    // entry, and a POST to the recordings or the start entry. The server answers those off its
-    // I/O thread; handle() answers either kind, from any thread.
+    // path that no route answers) and the routes that say so (the recordings, the start entry).
+    // The server answers those off its I/O thread; handle() answers either kind, from any
+    // thread.
     bool waits_on_files(const Request& request) const;
 
   private:
     // The path that `target` names; nothing for an absolute form naming another host.
     std::optional<std::string> path_of(const std::string& target) const;
-    Reply get(const std::string& path) const;
-    Reply post(const std::string& path, const Json& body) const;
-    Reply forces_reply(const std::string& target) const;
-    Reply config_reply() const;
-    Reply change_reply(
-        const Json& body,
-        const std::function<std::shared_ptr<const Settings>(const std::optional<SetName>&)>& change)
-        const;
-    Reply autostart_reply(const std::string& error) const;
-    // GET /settings_notice: {"notice": what the settings view shows until dismissed, or ""}.
-    Reply notice_reply() const;
 
     DashboardSite site_;
     std::string allowed_hosts_[2];

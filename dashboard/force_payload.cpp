@@ -37,11 +37,6 @@ Json sample_row(const TickSample& s) {
 
 }  // namespace
 
-bool is_forces_target(std::string_view target) {
-    return target == FORCES_PATH ||
-           (target.starts_with(FORCES_PATH) && target[FORCES_PATH.size()] == '?');
-}
-
 std::optional<std::uint64_t> forces_since(std::string_view target) {
     if (target == FORCES_PATH)
         return 0;

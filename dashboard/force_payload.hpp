@@ -18,9 +18,6 @@ inline constexpr std::array<std::string_view, 17> FORCE_FIELDS{
     "enabled",   "clipped", "spring",    "damper",   "rpm_vib",   "idle_vib",
     "stuck_vib", "tip_vib", "field_vib", "event",    "stabiliser"};
 
-// Whether a target is the force route, with or without a query.
-bool is_forces_target(std::string_view target);
-
 // The `since` of a force-route target: 0 without a query, N for exactly "?since=N" with N in
 // decimal digits; empty for any other query, which is refused.
 std::optional<std::uint64_t> forces_since(std::string_view target);

@@ -28,19 +28,6 @@ std::string refusal_text(ProfileRefusal refusal) {
     return "";
 }
 
-const Json* text_member(const Json& body, const char* name) {
-    const auto found = body.find(name);
-    return found != body.end() && found->is_string() ? &*found : nullptr;
-}
-
-ProfilesReply answer(const SettingsStore& settings, const std::string& error) {
-    ProfilesReply reply{error.empty() ? 200u : 400u, get_profiles_payload(settings)};
-    reply.payload["error"] = error;
-    return reply;
-}
-
-}  // namespace
-
 Json get_profiles_payload(const SettingsStore& settings) {
     const SettingsStore::Picture picture = settings.picture();
     Json list = Json::array();
@@ -59,22 +46,32 @@ Json get_profiles_payload(const SettingsStore& settings) {
     return payload;
 }
 
-std::optional<ProfilesReply> post_profiles(PlayerActions& actions, const std::string& path,
-                                           const Json& body) {
-    ProfileRefusal refusal;
-    if (path == "/profiles/save") {
-        const Json* vehicle = text_member(body, "vehicle");
-        refusal = actions.save_profile(
-            vehicle ? std::optional<std::string_view>(vehicle->get_ref<const std::string&>())
-                    : std::nullopt);
-    } else if (path == "/profiles/delete") {
-        const Json* name = text_member(body, "name");
-        if (!name)
-            return answer(actions.settings(), "Pedido sem o nome do perfil");
-        refusal = actions.delete_profile(name->get_ref<const std::string&>());
-    } else {
-        return std::nullopt;
-    }
+Reply answer(const SettingsStore& settings, const std::string& error) {
+    Json payload = get_profiles_payload(settings);
+    payload["error"] = error;
+    return json_reply(payload, error.empty() ? 200 : 400);
+}
+
+}  // namespace
+
+Reply get_profiles(PlayerActions& actions, const RouteRequest&) {
+    return json_reply(get_profiles_payload(actions.settings()));
+}
+
+Reply post_profiles_save(PlayerActions& actions, const RouteRequest& request) {
+    const Json* vehicle = member_of(request.body, "vehicle");
+    const ProfileRefusal refusal = actions.save_profile(
+        vehicle && vehicle->is_string()
+            ? std::optional<std::string_view>(vehicle->get_ref<const std::string&>())
+            : std::nullopt);
+    return answer(actions.settings(), refusal_text(refusal));
+}
+
+Reply post_profiles_delete(PlayerActions& actions, const RouteRequest& request) {
+    const Json* name = member_of(request.body, "name");
+    if (!name || !name->is_string())
+        return answer(actions.settings(), "Pedido sem o nome do perfil");
+    const ProfileRefusal refusal = actions.delete_profile(name->get_ref<const std::string&>());
     return answer(actions.settings(), refusal_text(refusal));
 }
 

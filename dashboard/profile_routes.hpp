@@ -1,10 +1,6 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "actions/player_actions.hpp"
-#include "text/json.hpp"
+#include "dashboard/route_table.hpp"
 
 namespace ffb {
 
@@ -14,19 +10,14 @@ namespace ffb {
 // (the vehicle now driven as its profile would be named, empty without one), `profiles` (a list
 // of {`name`, `values`} in the order of creation, `values` holding the members of CONFIG_KEYS),
 // `max_profiles` and `max_name`.
-Json get_profiles_payload(const SettingsStore& settings);
-
-struct ProfilesReply {
-    unsigned status = 200;
-    Json payload;
-};
+Reply get_profiles(PlayerActions& actions, const RouteRequest& request);
 
 // POST /profiles/save, body {"vehicle": <the vehicle the page showed>} (optional): the vehicle
 // now driven gets a profile from the values now shown. POST /profiles/delete, body {"name": ...}:
 // that profile goes; the general values take force again if it was in force. Either replies 200
 // with the payload of GET /profiles and `error` empty (the action saved the settings), or 400
-// with that payload and the reason in `error`, changing nothing. Any other path gives none.
-std::optional<ProfilesReply> post_profiles(PlayerActions& actions, const std::string& path,
-                                           const Json& body);
+// with that payload and the reason in `error`, changing nothing.
+Reply post_profiles_save(PlayerActions& actions, const RouteRequest& request);
+Reply post_profiles_delete(PlayerActions& actions, const RouteRequest& request);
 
 }  // namespace ffb

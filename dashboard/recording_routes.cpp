@@ -1,19 +1,16 @@
 #include "dashboard/recording_routes.hpp"
 
+#include <string>
+#include <utility>
+
+#include "telemetry/recording_folder.hpp"
+
 namespace ffb {
 
 namespace {
 
-RecordingsReply answer(Recordings& recordings, const std::string& error) {
-    RecordingsReply reply{error.empty() ? 200u : 400u, get_recordings_payload(recordings)};
-    reply.payload["error"] = error;
-    return reply;
-}
-
-}  // namespace
-
-Json get_recordings_payload(Recordings& recordings) {
-    const RecordingsStatus status = recordings.status();
+Json recordings_payload(const PlayerActions& actions) {
+    const RecordingsStatus status = actions.recordings();
     Json items = Json::array();
     for (const RecordingItem& item : status.items) {
         Json entry = Json::object();
@@ -32,25 +29,42 @@ Json get_recordings_payload(Recordings& recordings) {
     return payload;
 }
 
-std::optional<RecordingsReply> post_recordings(Recordings& recordings, const std::string& path,
-                                               const Json& body) {
-    if (path == "/recordings/start")
-        return answer(recordings, recordings.start_recording());
-    if (path == "/recordings/stop") {
-        // One "Parar" for whichever is going: a playback first, since it is what the wheel
-        // feels.
-        if (recordings.status().playing)
-            return answer(recordings, recordings.stop_playback());
-        return answer(recordings, recordings.stop_recording());
-    }
-    if (path != "/recordings/play" && path != "/recordings/delete")
-        return std::nullopt;
-    const auto found = body.find("name");
-    if (found == body.end() || !found->is_string())
-        return answer(recordings, "Pedido sem o nome da gravacao");
-    const std::string& name = found->get_ref<const std::string&>();
-    return answer(recordings,
-                  path == "/recordings/play" ? recordings.play(name) : recordings.remove(name));
+Reply answer(const PlayerActions& actions, const std::string& error) {
+    Json payload = recordings_payload(actions);
+    payload["error"] = error;
+    return json_reply(payload, error.empty() ? 200 : 400);
+}
+
+// The recording a play or a delete names; none when the body names none.
+const std::string* name_of(const Json& body) {
+    const Json* name = member_of(body, "name");
+    return name && name->is_string() ? &name->get_ref<const std::string&>() : nullptr;
+}
+
+constexpr const char* NO_NAME = "Pedido sem o nome da gravacao";
+
+}  // namespace
+
+Reply get_recordings(PlayerActions& actions, const RouteRequest&) {
+    return json_reply(recordings_payload(actions));
+}
+
+Reply post_recordings_start(PlayerActions& actions, const RouteRequest&) {
+    return answer(actions, actions.start_recording());
+}
+
+Reply post_recordings_stop(PlayerActions& actions, const RouteRequest&) {
+    return answer(actions, actions.stop_recording());
+}
+
+Reply post_recordings_play(PlayerActions& actions, const RouteRequest& request) {
+    const std::string* name = name_of(request.body);
+    return answer(actions, name ? actions.play_recording(*name) : NO_NAME);
+}
+
+Reply post_recordings_delete(PlayerActions& actions, const RouteRequest& request) {
+    const std::string* name = name_of(request.body);
+    return answer(actions, name ? actions.delete_recording(*name) : NO_NAME);
 }
 
 }  // namespace ffb

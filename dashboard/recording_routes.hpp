@@ -1,28 +1,22 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "telemetry/recordings.hpp"
-#include "text/json.hpp"
+#include "dashboard/route_table.hpp"
 
 namespace ffb {
 
+// The recordings' routes, offered while the program keeps recordings.
+//
 // GET /recordings: `recording` (asked for or under way), `waiting` (for the game to connect),
 // `playing` (the name, or null), `position` (seconds played, or null) and `items`, a list of
 // {`name`, `seconds`, `bytes`} oldest first, with `max_recordings`.
-Json get_recordings_payload(Recordings& recordings);
-
-struct RecordingsReply {
-    unsigned status = 200;
-    Json payload;
-};
+Reply get_recordings(PlayerActions& actions, const RouteRequest& request);
 
 // POST /recordings/start, /recordings/stop (stops the recording, or the playback when one is
 // playing), /recordings/play {"name"} and /recordings/delete {"name"}: 200 with the payload of
-// GET /recordings and `error` empty, or 400 with that payload and the message in `error`. Any
-// other path gives none.
-std::optional<RecordingsReply> post_recordings(Recordings& recordings, const std::string& path,
-                                               const Json& body);
+// GET /recordings and `error` empty, or 400 with that payload and the message in `error`.
+Reply post_recordings_start(PlayerActions& actions, const RouteRequest& request);
+Reply post_recordings_stop(PlayerActions& actions, const RouteRequest& request);
+Reply post_recordings_play(PlayerActions& actions, const RouteRequest& request);
+Reply post_recordings_delete(PlayerActions& actions, const RouteRequest& request);
 
 }  // namespace ffb

@@ -9,25 +9,6 @@ namespace ffb {
 
 namespace {
 
-WheelSettingsReply refuse(const PlayerActions& actions, std::string error) {
-    WheelSettingsReply reply{400, get_wheel_settings_payload(actions)};
-    reply.payload["error"] = std::move(error);
-    return reply;
-}
-
-std::string range_text(const WheelResponseKey& key) {
-    return "Valor invalido para " + std::string(key.name) + ": use um numero inteiro de " +
-           std::to_string(key.min) + " a " + std::to_string(key.max);
-}
-
-// The members a request changes, every one checked before any is applied.
-struct WheelChange {
-    WheelResponse values;
-    bool given[WHEEL_RESPONSE_KEYS.size()] = {};
-    std::optional<std::optional<int>> ffb_button;
-    std::optional<int> tick_rate;
-};
-
 const char* measure_stage_name(MeasureStage stage) {
     switch (stage) {
         case MeasureStage::running:
@@ -42,16 +23,7 @@ const char* measure_stage_name(MeasureStage stage) {
     return "idle";
 }
 
-// A request handed to the force-feedback worker: refused with the action's message.
-WheelSettingsReply asked(PlayerActions& actions, const std::string& refusal) {
-    if (!refusal.empty())
-        return refuse(actions, refusal);
-    return WheelSettingsReply{200, get_wheel_settings_payload(actions)};
-}
-
-}  // namespace
-
-Json get_wheel_settings_payload(const PlayerActions& actions) {
+Json wheel_settings_payload(const PlayerActions& actions) {
     const std::optional<WheelIdentity> wheel = actions.wheel_in_use();
     const WheelSettings settings =
         wheel ? actions.settings().wheel_settings(wheel->guid) : WheelSettings{};
@@ -79,21 +51,57 @@ Json get_wheel_settings_payload(const PlayerActions& actions) {
     return payload;
 }
 
-std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
-                                                      const std::string& path, const Json& body) {
-    if (path == "/wheel_settings/measure") {
-        if (!body.is_object())
-            return refuse(actions, "Pedido invalido: use {}");
-        return asked(actions, actions.measure_min_force());
-    }
-    if (path == "/wheel_settings/button") {
-        const auto listen = body.is_object() ? body.find("listen") : body.end();
-        if (listen == body.end() || !listen->is_boolean() || !listen->get<bool>())
-            return refuse(actions, "Pedido invalido: use {\"listen\": true}");
-        return asked(actions, actions.listen_for_button());
-    }
-    if (path != "/wheel_settings")
-        return std::nullopt;
+Reply wheel_settings_reply(const PlayerActions& actions) {
+    return json_reply(wheel_settings_payload(actions));
+}
+
+Reply refuse(const PlayerActions& actions, std::string error) {
+    Json payload = wheel_settings_payload(actions);
+    payload["error"] = std::move(error);
+    return json_reply(payload, 400);
+}
+
+std::string range_text(const WheelResponseKey& key) {
+    return "Valor invalido para " + std::string(key.name) + ": use um numero inteiro de " +
+           std::to_string(key.min) + " a " + std::to_string(key.max);
+}
+
+// The members a request changes, every one checked before any is applied.
+struct WheelChange {
+    WheelResponse values;
+    bool given[WHEEL_RESPONSE_KEYS.size()] = {};
+    std::optional<std::optional<int>> ffb_button;
+    std::optional<int> tick_rate;
+};
+
+// A request handed to the force-feedback worker: refused with the action's message.
+Reply asked(PlayerActions& actions, const std::string& refusal) {
+    if (!refusal.empty())
+        return refuse(actions, refusal);
+    return wheel_settings_reply(actions);
+}
+
+}  // namespace
+
+Reply get_wheel_settings(PlayerActions& actions, const RouteRequest&) {
+    return wheel_settings_reply(actions);
+}
+
+Reply post_wheel_settings_measure(PlayerActions& actions, const RouteRequest& request) {
+    if (!request.body.is_object())
+        return refuse(actions, "Pedido invalido: use {}");
+    return asked(actions, actions.measure_min_force());
+}
+
+Reply post_wheel_settings_button(PlayerActions& actions, const RouteRequest& request) {
+    const Json* listen = member_of(request.body, "listen");
+    if (!listen || !listen->is_boolean() || !listen->get<bool>())
+        return refuse(actions, "Pedido invalido: use {\"listen\": true}");
+    return asked(actions, actions.listen_for_button());
+}
+
+Reply post_wheel_settings(PlayerActions& actions, const RouteRequest& request) {
+    const Json& body = request.body;
     if (!actions.wheel_in_use())
         return refuse(actions, "Nenhum volante em uso");
 
@@ -101,8 +109,8 @@ std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
     bool any = false;
     for (std::size_t i = 0; i < WHEEL_RESPONSE_KEYS.size(); ++i) {
         const WheelResponseKey& key = WHEEL_RESPONSE_KEYS[i];
-        const auto member = body.find(key.name);
-        if (member == body.end())
+        const Json* member = member_of(body, key.name);
+        if (!member)
             continue;
         const std::optional<int> value = wheel_response_value(key, *member);
         if (!value)
@@ -110,7 +118,7 @@ std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
         change.values.*key.member = *value;
         change.given[i] = any = true;
     }
-    if (const auto button = body.find("ffb_button"); button != body.end()) {
+    if (const Json* button = member_of(body, "ffb_button")) {
         const std::optional<int> value = wheel_button_value(*button);
         if (!button->is_null() && !value)
             return refuse(actions,
@@ -120,7 +128,7 @@ std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
         change.ffb_button = value;
         any = true;
     }
-    if (const auto rate = body.find("tick_rate"); rate != body.end()) {
+    if (const Json* rate = member_of(body, "tick_rate")) {
         change.tick_rate = tick_rate_value(*rate);
         if (!change.tick_rate)
             return refuse(actions, "Valor invalido para tick_rate: use 125, 250 ou 500");
@@ -145,7 +153,7 @@ std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
     // The wheel went between the check and the change.
     if (!changed)
         return refuse(actions, "Nenhum volante em uso");
-    return WheelSettingsReply{200, get_wheel_settings_payload(actions)};
+    return wheel_settings_reply(actions);
 }
 
 }  // namespace ffb

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "actions/player_actions.hpp"
-#include "text/json.hpp"
+#include "dashboard/route_table.hpp"
 
 namespace ffb {
 
@@ -16,14 +12,9 @@ namespace ffb {
 // and whether the program is `listening` for a button to bind; last, `response_curve`: the share
 // of full scale the wheel receives for a computed force of i / RESPONSE_CURVE_STEPS, for i from
 // 0 to RESPONSE_CURVE_STEPS (ffb/wheel_response.hpp).
-Json get_wheel_settings_payload(const PlayerActions& actions);
+Reply get_wheel_settings(PlayerActions& actions, const RouteRequest& request);
 
 inline constexpr int RESPONSE_CURVE_STEPS = 100;
-
-struct WheelSettingsReply {
-    unsigned status = 200;
-    Json payload;
-};
 
 // POST /wheel_settings with any of `min_force`, `max_force`, `curve` (whole numbers within their
 // ranges), `ffb_button` (a button number, or null to clear it) and `tick_rate` (125, 250 or
@@ -35,8 +26,9 @@ struct WheelSettingsReply {
 // POST /wheel_settings/button with {"listen": true}: the next press of one of its buttons, within
 // 10 s, is bound as the master switch's; GET's `listening` is true until then. Both answer 200
 // with the payload of GET /wheel_settings, or 400 with no wheel in use, a measurement already
-// running or another body. Any other path gives none.
-std::optional<WheelSettingsReply> post_wheel_settings(PlayerActions& actions,
-                                                      const std::string& path, const Json& body);
+// running or another body.
+Reply post_wheel_settings(PlayerActions& actions, const RouteRequest& request);
+Reply post_wheel_settings_measure(PlayerActions& actions, const RouteRequest& request);
+Reply post_wheel_settings_button(PlayerActions& actions, const RouteRequest& request);
 
 }  // namespace ffb

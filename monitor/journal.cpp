@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <string>
 
 #include "host/file_replace.hpp"
 #include "host/regular_file.hpp"
@@ -35,16 +36,36 @@ std::string clean_text(std::string_view text) {
 
 }  // namespace
 
+JournalEvent Journal::Line::event() const {
+    return {time, count == 1 ? said : said + " (" + std::to_string(count) + "x)"};
+}
+
 void Journal::add(std::string_view text) {
-    JournalEvent event{clock_.now(), clean_text(text)};
+    std::string said = clean_text(text);
+    const double time = clock_.now();
+    const double seen = clock_.monotonic();
     {
         std::lock_guard lock(mutex_);
-        if (events_.size() == JOURNAL_CAPACITY)
-            events_.pop_front();
-        events_.push_back(event);
+        // Only lines seen within the window can be repeated, and they are the newest ones.
+        auto again = events_.rbegin();
+        while (again != events_.rend() && seen - again->seen <= REPEAT_WINDOW &&
+               again->said != said)
+            ++again;
+        if (again != events_.rend() && seen - again->seen <= REPEAT_WINDOW) {
+            Line line = std::move(*again);
+            events_.erase(std::next(again).base());
+            line.count += 1;
+            line.time = time;
+            line.seen = seen;
+            events_.push_back(std::move(line));
+        } else {
+            if (events_.size() == JOURNAL_CAPACITY)
+                events_.pop_front();
+            events_.push_back({std::move(said), 1, time, seen});
+        }
         if (unlogged_.size() == JOURNAL_CAPACITY)
             unlogged_.pop_front();
-        unlogged_.push_back(std::move(event));
+        unlogged_.push_back(events_.back().event());
     }
     if (log_)
         log_->ask();
@@ -52,7 +73,11 @@ void Journal::add(std::string_view text) {
 
 std::vector<JournalEvent> Journal::events() const {
     std::lock_guard lock(mutex_);
-    return {events_.begin(), events_.end()};
+    std::vector<JournalEvent> events;
+    events.reserve(events_.size());
+    for (const Line& line : events_)
+        events.push_back(line.event());
+    return events;
 }
 
 std::vector<JournalEvent> Journal::take_unlogged() {

@@ -16,18 +16,27 @@
 namespace ffb {
 
 struct JournalEvent {
-    double time;  // wall-clock seconds
+    double time;  // wall-clock seconds; of its latest time when the line came again
+    // As shown and logged: a line said again within REPEAT_WINDOW of its last time carries the
+    // count of its times, "Telemetria parada (3x)".
     std::string text;
 };
 
 // The last notable events of this run, for the dashboard and the log file. Any thread may add
 // to it; adding takes a short lock and never touches a file, so the force-feedback worker can
 // report too. The log file is written on a file worker (log_to).
+//
+// A line said again within REPEAT_WINDOW of its last time (a stream that stalls and resumes,
+// a wheel that drops out and back) is not a new line: the one already there counts it and moves
+// to the end with its new time, so a flapping pair stays two lines and the rest stays in view.
+// The log, which keeps every time, gets each saying as a line of its own with the count so far.
 class Journal {
   public:
     static constexpr std::size_t JOURNAL_CAPACITY = 200;
     // Longest text kept for one event; a longer one (a vehicle name runs into it) is cut.
     static constexpr std::size_t MAX_TEXT = 200;
+    // Seconds, on the monotonic clock, within which a line said again is counted, not added.
+    static constexpr double REPEAT_WINDOW = 5.0;
 
     explicit Journal(Clock& clock) : clock_(clock) {}
 
@@ -46,9 +55,18 @@ class Journal {
     void log_to(FileWorker& worker, const std::filesystem::path& path);
 
   private:
+    struct Line {
+        std::string said;   // as added, after cleaning
+        std::size_t count;  // times said in a row of repeats
+        double time;        // wall clock of the latest time
+        double seen;        // monotonic clock of the latest time
+        JournalEvent event() const;
+    };
+
     Clock& clock_;
     mutable std::mutex mutex_;
-    std::deque<JournalEvent> events_;
+    // Oldest first, which is also the order of their latest times.
+    std::deque<Line> events_;
     std::deque<JournalEvent> unlogged_;
     // Set once by log_to before other threads add, then only asked.
     std::unique_ptr<CoalescedJob> log_;

@@ -17,13 +17,6 @@ namespace ffb {
 
 namespace {
 
-const Json* member_of(const Json& object, std::string_view name) {
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(name);
-    return found == object.end() ? nullptr : &*found;
-}
-
 SettingValues general_values_from_json(const Json& object) {
     SettingValues values;
     for (const SwitchKey& key : EFFECT_SWITCH_KEYS) {

@@ -9,30 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "actions/recording_commands.hpp"
 #include "telemetry/telemetry_player.hpp"
 #include "telemetry/telemetry_recorder.hpp"
 
 namespace ffb {
 
-struct RecordingItem {
-    std::string name;
-    double seconds = 0.0;
-    std::uintmax_t bytes = 0;
-};
-
-struct RecordingsStatus {
-    bool recording = false;  // asked for or under way
-    bool waiting = false;    // asked for, waiting for the game to connect
-    std::optional<std::string> playing;
-    std::optional<double> position;
-    std::vector<RecordingItem> items;
-};
-
 // The player's recordings: made from the game's connection, listed, played back and deleted.
-// Made once at start; the telemetry worker reaches it through `sink()`, the dashboard through
-// the calls below, from any thread. Each call returns empty text on success, else the message
-// for the player. A name is only ever one that the folder lists now.
-class Recordings {
+// Made once at start; the telemetry worker reaches it through `sink()`, the player's actions
+// through its commands, from any thread.
+class Recordings final : public RecordingCommands {
   public:
     Recordings(std::filesystem::path folder, State& state, SettingsStore& settings,
                Monitor& monitor, Clock& clock);
@@ -41,12 +27,12 @@ class Recordings {
     // recorder.
     const TelemetrySink& sink() const { return sink_; }
 
-    std::string start_recording() { return recorder_.start(); }
-    std::string stop_recording() { return recorder_.stop(); }
-    std::string play(const std::string& name);
-    std::string stop_playback() { return player_.stop(); }
-    std::string remove(const std::string& name);
-    RecordingsStatus status();
+    std::string start_recording() override { return recorder_.start(); }
+    std::string stop_recording() override { return recorder_.stop(); }
+    std::string play(const std::string& name) override;
+    std::string stop_playback() override { return player_.stop(); }
+    std::string remove(const std::string& name) override;
+    RecordingsStatus status() override;
 
   private:
     RecordingFolder folder_;

@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "host/clock.hpp"
+#include "host/version.hpp"
 #include "tools/telemetry_send.hpp"
 
 namespace {
-
-constexpr const char* USAGE =
-    "uso: ffb_telemetry_send [--rate MENSAGENS_POR_SEGUNDO] [ARQUIVO]\n"
-    "     ffb_telemetry_send --gravacao ARQUIVO.ffbrec\n";
 
 int fail(const std::string& message) {
     std::cerr << "ffb_telemetry_send: " << message << '\n';
@@ -39,10 +36,18 @@ const char* message_of(ffb::SendResult result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<ffb::SendOptions> options =
-        ffb::parse_send_arguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments == std::vector<std::string>{"--help"}) {
+        std::cout << ffb::send_help();
+        return 0;
+    }
+    if (arguments == std::vector<std::string>{"--version"}) {
+        std::cout << "ffb_telemetry_send " << ffb::program_version() << '\n';
+        return 0;
+    }
+    const std::optional<ffb::SendOptions> options = ffb::parse_send_arguments(arguments);
     if (!options) {
-        std::cerr << USAGE;
+        std::cerr << ffb::SEND_USAGE;
         return 2;
     }
     std::string error;

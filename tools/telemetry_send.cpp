@@ -1,6 +1,9 @@
 #include "tools/telemetry_send.hpp"
 
+#include <algorithm>
+
 #include "telemetry/recording_format.hpp"
+#include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
 #include "telemetry/value_conversions.hpp"
 
@@ -10,7 +13,52 @@ namespace {
 
 constexpr std::size_t INPUT_READ_SIZE = 65536;
 
+// How the program reads a value of each kind (telemetry/value_conversions.hpp).
+std::string_view value_form(LiveKind kind) {
+    switch (kind) {
+        case LiveKind::real:
+            return "numero, com ponto decimal (12.5)";
+        case LiveKind::positive_real:
+            return "numero acima de 0, com ponto decimal; 0 ou menos nao muda nada";
+        case LiveKind::integer:
+            return "numero; a parte depois do ponto e cortada (2.9 vale 2)";
+        case LiveKind::boolean:
+            return "\"1\" e verdadeiro; qualquer outro texto e falso";
+        case LiveKind::text:
+            return "texto, como vier";
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string send_help() {
+    std::string help(SEND_USAGE);
+    help +=
+        "\n"
+        "Envia telemetria ao ffb_tray em execucao, como o exportador do jogo faria: le ARQUIVO\n"
+        "(ou a entrada padrao) e escreve no pipe \\\\.\\pipe\\dirive (no Linux, no socket\n"
+        "dirive da pasta de execucao do usuario).\n"
+        "  --rate N        uma mensagem a cada 1/N segundos; sem ele, envia como chega\n"
+        "  --gravacao F    envia uma gravacao (.ffbrec) no ritmo em que foi gravada\n"
+        "\n"
+        "O fluxo e texto UTF-8: um cabecalho, HEADER S nome S nome ..., e depois corpos,\n"
+        "BODY S valor S valor ..., um valor para cada nome, na ordem do cabecalho. S e o\n"
+        "caractere de secao (U+00A7, bytes C2 A7), sem espacos em volta. Um valor vale quando\n"
+        "chega o S depois dele; o ultimo de um corpo, com a marca da mensagem seguinte. Num\n"
+        "valor com partes separadas por U+00B6 vale so a primeira.\n"
+        "\n"
+        "Campos que o programa entende (maiusculas contam; outros nomes sao ignorados):\n";
+    for (const TelemetrySetter& setter : TELEMETRY_SETTERS) {
+        std::string line = "  " + std::string(setter.field);
+        line.resize(std::max<std::size_t>(line.size() + 1, 28), ' ');
+        help += line + std::string(value_form(setter.key->kind)) + "\n";
+    }
+    help +=
+        "\n"
+        "\"1\" e verdadeiro e o ponto e o separador decimal: 12.5, nunca 12,5.\n";
+    return help;
+}
 
 std::optional<SendOptions> parse_send_arguments(const std::vector<std::string>& arguments) {
     SendOptions options;

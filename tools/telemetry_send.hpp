@@ -38,6 +38,17 @@ struct SendOptions {
     bool recording = false;      // the input is a recording (--gravacao), sent at its own pace
 };
 
+// The command lines, as the sender shows them on a line it does not understand.
+inline constexpr std::string_view SEND_USAGE =
+    "uso: ffb_telemetry_send [--rate MENSAGENS_POR_SEGUNDO] [ARQUIVO]\n"
+    "     ffb_telemetry_send --gravacao ARQUIVO.ffbrec\n"
+    "     ffb_telemetry_send --help | --version\n";
+
+// What --help prints: the usage, the stream's form, and every field the program takes from it
+// (its own table of setters, so a field it learns is listed here with it) with the form of its
+// values. Plain ASCII, for any console's code page.
+std::string send_help();
+
 // The command line after the program's name; nothing when it is not understood.
 std::optional<SendOptions> parse_send_arguments(const std::vector<std::string>& arguments);
 

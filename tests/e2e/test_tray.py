@@ -3,6 +3,7 @@ click its items."""
 
 import http.client
 import json
+import os
 import signal
 import subprocess
 import unittest
@@ -32,7 +33,16 @@ class TrayOnADesktop(unittest.TestCase):
         cls.desktop.close()
 
     def setUp(self):
-        self.program = Program(display=self.desktop.display).start()
+        self.program = Program(display=self.desktop.display)
+        # The browser the program opens is a stand-in that notes each address it is given.
+        self.opened = self.program.folder / "opened"
+        bin_folder = self.program.folder / "bin"
+        bin_folder.mkdir()
+        browser = bin_folder / "xdg-open"
+        browser.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{self.opened}"\n')
+        browser.chmod(0o755)
+        self.program.environment["PATH"] = f"{bin_folder}:{os.environ['PATH']}"
+        self.program.start()
         self.addCleanup(self.program.close)
         green = self.desktop.wait_for(
             lambda: self.desktop.screenshot().find(GREEN, self.desktop.tray_box()),
@@ -79,6 +89,16 @@ class TrayOnADesktop(unittest.TestCase):
         self.assertIs(self.enabled_in_state(), True)
         self.assertFalse((self.program.folder / "config.json").exists())
         self.assertIsNone(self.program.process.poll())
+
+    def opened_addresses(self):
+        return self.opened.read_text().splitlines() if self.opened.exists() else []
+
+    def test_a_left_click_on_the_icon_opens_the_live_panel_once(self):
+        self.desktop.click(*self.icon_centre())
+        self.desktop.wait_for(self.opened_addresses, "the browser to be asked")
+        self.assertEqual(self.opened_addresses(), ["http://127.0.0.1:8787/"])
+        # A left click opens no menu: the right button's job stays its own.
+        self.assertFalse([w for w in self.desktop.windows("ffb_tray") if w["height"] > 100])
 
     def test_an_effect_item_rewrites_config_json_at_once(self):
         config = self.program.folder / "config.json"

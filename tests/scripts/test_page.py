@@ -61,7 +61,10 @@ class PageJoin(unittest.TestCase):
             self.assertGreaterEqual(page.index(text), at, f"{name} out of order")
             at = page.index(text) + len(text)
             rest = rest.replace(text, "")
-        self.assertEqual(rest, PLACE.sub("", markup))
+        # Around the parts, the markup as it stands, with the build's version in the footer.
+        self.assertIn("@PROJECT_VERSION@", markup)
+        self.assertEqual(rest, PLACE.sub("", markup).replace("@PROJECT_VERSION@",
+                                                             self.option("VERSION")))
 
     def test_a_missing_part_stops_the_join(self):
         with tempfile.TemporaryDirectory() as folder:

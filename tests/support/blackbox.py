@@ -1,15 +1,28 @@
 """What the black-box tests of both platforms share (tests/e2e/ for Linux, tests/win/ for the
 .exe under Wine): waiting for a condition, a copy of a program in a folder of its own that is
-started, read line by line and stopped, and an X display seen through xdotool and screenshots.
-CMake puts this folder on PYTHONPATH for those tests."""
+started, read line by line and stopped, an X display seen through xdotool and screenshots, and
+the project's version as its one place sets it. CMake puts this folder on PYTHONPATH for those
+tests."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
 from pathlib import Path
+
+
+ROOT = Path(__file__).resolve().parents[2]
+
+
+def project_version():
+    """The CMake project's VERSION, read from its line in CMakeLists.txt."""
+    found = re.search(r"^project\(ffb_tray VERSION (\d+\.\d+\.\d+)\b",
+                      (ROOT / "CMakeLists.txt").read_text(), re.M)
+    assert found, "the project's VERSION in CMakeLists.txt"
+    return found.group(1)
 
 
 def wait_for(condition, what, timeout=10, interval=0.05, ignore=()):

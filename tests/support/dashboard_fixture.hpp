@@ -29,12 +29,18 @@ class DashboardFixture : public ::testing::Test {
         actions_ = std::make_unique<PlayerActions>(state_, *settings_holder_, monitor_, outlets());
     }
 
+    // The program as it started, now keeping these recordings.
+    void offer_recordings(RecordingCommands& recordings) {
+        recordings_ = &recordings;
+        actions_ = std::make_unique<PlayerActions>(state_, *settings_holder_, monitor_, outlets());
+    }
+
     // The settings of the program now started, and its actions.
     SettingsStore& settings() { return *settings_holder_; }
     PlayerActions& actions() { return *actions_; }
 
     DashboardHandler handler() {
-        return DashboardHandler({actions_.get(), [this] { return page_; }, recordings_}, 8787);
+        return DashboardHandler({actions_.get(), [this] { return page_; }}, 8787);
     }
 
     static Request request(std::string method, std::string target) {
@@ -89,8 +95,6 @@ class DashboardFixture : public ::testing::Test {
     bool autostart_ = false;
     std::string autostart_error_;
     std::vector<bool> autostart_calls_;
-    // The recordings the handler offers, when a test gives some.
-    Recordings* recordings_ = nullptr;
 
   private:
     ActionOutlets outlets() {
@@ -109,9 +113,11 @@ class DashboardFixture : public ::testing::Test {
                         if (autostart_error_.empty())
                             autostart_ = enabled;
                         return autostart_error_;
-                    }};
+                    },
+                .recordings = recordings_};
     }
 
+    RecordingCommands* recordings_ = nullptr;
     std::unique_ptr<SettingsStore> settings_holder_;
     std::unique_ptr<PlayerActions> actions_;
     std::shared_ptr<const Settings> settings_seen_;

@@ -9,6 +9,7 @@
 
 #include "dashboard/dashboard_handler.hpp"
 #include "dashboard/force_payload.hpp"
+#include "dashboard/payloads.hpp"
 #include "settings/settings_file.hpp"
 #include "tests/support/dashboard_fixture.hpp"
 #include "tests/support/fake_clock.hpp"
@@ -428,6 +429,58 @@ TEST_F(Handler, OtherPostPathsReadTheBodyAndAnswerNotFound) {
     }
     EXPECT_TRUE(in_force().use_speed.on());
     EXPECT_FALSE(saved());
+}
+
+// The server chooses its thread by waits_on_files before handle() answers: both must find the
+// same route, or a reply read from a file would hold the I/O thread.
+TEST_F(Handler, EachRouteAnswersItsOwnMethodAndSaysWhetherItWaitsOnFiles) {
+    enum class Kind { json, page, not_found, refused };
+    struct Case {
+        const char* method;
+        const char* target;
+        Kind kind;
+        bool waits;
+    };
+    for (const Case c : {
+             Case{"GET", "/state", Kind::json, false},
+             Case{"GET", "/forces?since=3", Kind::json, false},
+             Case{"GET", "/forces?until=3", Kind::refused, false},
+             Case{"GET", "/forces/", Kind::page, true},
+             Case{"GET", "/profiles", Kind::json, false},
+             Case{"GET", "/autostart", Kind::json, true},
+             Case{"POST", "/autostart", Kind::json, true},
+             Case{"GET", "http://localhost:8787/autostart", Kind::json, true},
+             Case{"GET", "/", Kind::page, true},
+             // A known path with the other method: a GET is the page, a POST is not found.
+             Case{"GET", "/toggle", Kind::page, true},
+             Case{"GET", "/wheel_settings/measure", Kind::page, true},
+             Case{"POST", "/config", Kind::not_found, false},
+             Case{"POST", "/wheels", Kind::not_found, false},
+             // Without recordings the program offers none of their routes.
+             Case{"GET", "/recordings", Kind::page, true},
+             Case{"POST", "/recordings/start", Kind::not_found, false},
+         }) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.target);
+        const Request request = DashboardFixture::request(c.method, c.target);
+        EXPECT_EQ(handler().waits_on_files(request), c.waits);
+        const Reply reply = handle(request);
+        switch (c.kind) {
+            case Kind::json:
+                EXPECT_EQ(reply.content_type, "application/json");
+                break;
+            case Kind::page:
+                EXPECT_EQ(reply.body, page_.bytes);
+                break;
+            case Kind::not_found:
+                EXPECT_EQ(reply.status, 404u);
+                EXPECT_EQ(reply.body, "");
+                break;
+            case Kind::refused:
+                EXPECT_EQ(reply.status, 400u);
+                break;
+        }
+    }
+    EXPECT_TRUE(autostart_calls_.empty());
 }
 
 TEST_F(Handler, AutostartIsReadFromTheSystemAndSetThere) {

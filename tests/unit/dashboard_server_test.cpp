@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dashboard/dashboard_server.hpp"
+#include "dashboard/payloads.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "text/json_writer.hpp"
 

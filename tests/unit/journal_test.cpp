@@ -58,6 +58,59 @@ TEST(Journal, TheLogGetsEveryEventOnceInOrderFromTheWorker) {
     EXPECT_EQ(read_file(log), expected + "1970-01-01 00:00:00 UTC depois\n");
 }
 
+std::vector<std::string> texts(const std::vector<JournalEvent>& events) {
+    std::vector<std::string> out;
+    for (const JournalEvent& event : events)
+        out.push_back(event.text);
+    return out;
+}
+
+TEST(Journal, ALineSaidAgainWithinAFewSecondsIsCountedWhereItNowStands) {
+    testing::FakeClock clock;
+    Journal journal(clock);
+    // A stream that stalls and resumes, and a wheel report between: the flapping pair stays
+    // two lines, each counted and moved after the other as it comes again.
+    const std::vector<std::string> said = {"Telemetria parada",       "Telemetria retomada",
+                                           "Volante encontrado: G29", "Telemetria parada",
+                                           "Telemetria retomada",     "Telemetria parada"};
+    for (const std::string& text : said) {
+        clock.advance(1.5);
+        journal.add(text);
+    }
+    EXPECT_EQ(texts(journal.events()),
+              (std::vector<std::string>{"Volante encontrado: G29", "Telemetria retomada (2x)",
+                                        "Telemetria parada (3x)"}));
+    EXPECT_EQ(journal.events().back().time, clock.time);
+    // The log keeps every saying at its own time, each with the count so far.
+    const std::vector<JournalEvent> logged = journal.take_unlogged();
+    EXPECT_EQ(texts(logged),
+              (std::vector<std::string>{"Telemetria parada", "Telemetria retomada",
+                                        "Volante encontrado: G29", "Telemetria parada (2x)",
+                                        "Telemetria retomada (2x)", "Telemetria parada (3x)"}));
+    for (std::size_t i = 0; i < logged.size(); ++i)
+        EXPECT_EQ(logged[i].time, clock.time - 1.5 * static_cast<double>(logged.size() - 1 - i));
+}
+
+TEST(Journal, TheWindowRunsFromTheLinesLastTimeOnTheMonotonicClock) {
+    testing::FakeClock clock;
+    Journal journal(clock);
+    journal.add("Jogo conectado");
+    clock.advance(Journal::REPEAT_WINDOW);
+    journal.add("Jogo conectado");  // just within: counted
+    clock.advance(Journal::REPEAT_WINDOW + 0.5);
+    journal.add("Jogo conectado");  // past it: a line of its own
+    // The wall clock set back gives no window, nor takes one away.
+    clock.step_wall(-3600.0);
+    clock.advance(Journal::REPEAT_WINDOW + 0.5);
+    journal.add("Jogo conectado");
+    clock.step_wall(3600.0);
+    clock.advance(1.0);
+    journal.add("Jogo conectado");
+    EXPECT_EQ(
+        texts(journal.events()),
+        (std::vector<std::string>{"Jogo conectado (2x)", "Jogo conectado", "Jogo conectado (2x)"}));
+}
+
 TEST(Journal, ATextFromOutsideCannotBreakALineOrRunLong) {
     testing::FakeClock clock(0.0);
     Journal journal(clock);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -127,18 +128,59 @@ TEST(Saving, TheForceWorkersTickGoesOnDuringASlowWriteAndTheLastChangeIsWritten)
                                                   "Configuracoes salvas"}));
 }
 
+// The journal's lines for changes, without the saves' own.
+std::vector<std::string> change_lines(Monitor& monitor) {
+    std::vector<std::string> lines;
+    for (const JournalEvent& event : monitor.journal().events()) {
+        if (event.text.find("salv") == std::string::npos)
+            lines.push_back(event.text);
+    }
+    return lines;
+}
+
+TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
+    State state;
+    SettingsStore settings;
+    testing::FakeClock clock;
+    Monitor monitor(clock);
+    PlayerActions actions(state, settings, monitor, {});
+    const SliderKey& ligar = *find_slider("ev_ligar");
+    ASSERT_TRUE(actions.set_slider(*find_slider("peso_pct"), 20));
+    ASSERT_TRUE(actions.set_slider(ligar, 30));
+    ASSERT_TRUE(actions.set_slider(ligar, 30));  // the same value again changes nothing
+    ASSERT_TRUE(actions.toggle_effect(*find_switch("use_speed")));
+    settings.follow_vehicle("Fendt 942");
+    ASSERT_EQ(actions.save_profile("Fendt 942"), ProfileRefusal::none);
+    ASSERT_TRUE(actions.set_slider(ligar, 5));
+    state.wheel_state.store(
+        {.status = WheelStatus::in_use, .current = {"G29", "0300ab"}, .wheels = {}});
+    ASSERT_TRUE(actions.change_wheel_settings([](WheelSettings& wheel) {
+        wheel.response.min_force = 12;
+        wheel.ffb_button = 2;
+    }));
+    ASSERT_TRUE(actions.change_wheel_settings([](WheelSettings& wheel) { wheel.tick_rate = 500; }));
+
+    EXPECT_EQ(change_lines(monitor),
+              (std::vector<std::string>{
+                  "Peso do volante 15 \xE2\x86\x92 20", "Solavanco ao ligar 10 \xE2\x86\x92 30",
+                  "Peso por velocidade desligado",
+                  "Solavanco ao ligar 30 \xE2\x86\x92 5 (perfil Fendt 942)",
+                  "Forca minima 0 \xE2\x86\x92 12 (volante G29)",
+                  // Numbered from 1, as the page and the wheels' own software number buttons.
+                  "Botao do volante nenhum \xE2\x86\x92 3 (volante G29)",
+                  "Taxa de atualizacao 125 \xE2\x86\x92 500 (volante G29)"}));
+}
+
 // Each action once, through the action layer alone: what it changes, what it saves, what the
 // journal says and what it refuses. The program behind it is the dashboard fixture's, whose
 // saves, tray icon and start entry are recorded.
 class Actions : public testing::DashboardFixture {
   protected:
-    // The journal's lines since the last call.
+    // The journal's lines for changes since the last call; the saves are counted in saves_.
     std::vector<std::string> told() {
-        std::vector<std::string> lines;
-        const std::vector<JournalEvent> events = monitor_.journal().events();
-        for (std::size_t i = journal_read_; i < events.size(); ++i)
-            lines.push_back(events[i].text);
-        journal_read_ = events.size();
+        std::vector<std::string> lines = change_lines(monitor_);
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(journal_read_));
+        journal_read_ += lines.size();
         return lines;
     }
     void use_wheel(const WheelIdentity& wheel) {
@@ -184,13 +226,14 @@ TEST_F(Actions, ASwitchOrASliderChangesTheSetInForceUnlessThePlayerSawAnother) {
     EXPECT_FALSE(written.profiles[0].values.use_speed.on());
     EXPECT_EQ(written.general.peso_pct, 30);
     EXPECT_TRUE(written.general.use_speed.on());
-    EXPECT_EQ(told(), (std::vector<std::string>{"Configuracoes salvas", "Configuracoes salvas"}));
+    told();
 
-    // A page still showing the general values changes nothing and saves nothing.
+    // A page still showing the general values changes nothing, saves nothing and says nothing.
     EXPECT_FALSE(actions().toggle_effect(use_speed, general));
     EXPECT_FALSE(actions().set_slider(peso, 70, general));
     EXPECT_EQ(saves_.size(), 2u);
     EXPECT_EQ(settings().document(), written);
+    EXPECT_EQ(told(), std::vector<std::string>{});
 
     // The tray names no set: it acts on the one in force.
     EXPECT_TRUE(actions().toggle_effect(use_speed)->use_speed.on());
@@ -242,6 +285,7 @@ TEST_F(Actions, TheWheelsOwnSettingsAndItsTasksWaitForAWheelInUse) {
     EXPECT_EQ(changed->response.min_force, 12);
     EXPECT_EQ(reloaded().wheel_settings.at(t300.guid).response.min_force, 12);
     EXPECT_EQ(reloaded().wheel_settings.at(t300.guid).ffb_button, 3);
+    told();
 
     EXPECT_EQ(actions().listen_for_button(), "");
     EXPECT_TRUE(state_.wheel_tasks.listening());
@@ -249,11 +293,8 @@ TEST_F(Actions, TheWheelsOwnSettingsAndItsTasksWaitForAWheelInUse) {
     EXPECT_EQ(actions().measure_min_force(), "Uma medicao ja esta em andamento");
     EXPECT_EQ(state_.wheel_tasks.measure().stage, MeasureStage::running);
     EXPECT_EQ(saves_.size(), 1u);  // asking the worker saves nothing
-    EXPECT_EQ(told(), (std::vector<std::string>{
-                          "Volante Thrustmaster T300RS: forca minima 12 %, forca maxima 100 %, "
-                          "curva 100, botao 3",
-                          "Configuracoes salvas", "Aguardando um botao do volante",
-                          "Medindo a forca minima do volante"}));
+    EXPECT_EQ(told(), (std::vector<std::string>{"Aguardando um botao do volante",
+                                                "Medindo a forca minima do volante"}));
 }
 
 TEST_F(Actions, AProfileIsSavedForTheVehicleDrivenAndDeletedByItsName) {
@@ -278,16 +319,56 @@ TEST_F(Actions, AProfileIsSavedForTheVehicleDrivenAndDeletedByItsName) {
 // the journal and by the notice until it is dismissed.
 TEST_F(Actions, ASaveThatKeptAnUnreadableFileSaysSoUntilDismissed) {
     kept_as_ = "config.json.ilegivel";
+    const std::string notice = "config.json ilegivel: guardado como config.json.ilegivel";
     ASSERT_TRUE(actions().set_slider(peso, 20));
-    EXPECT_EQ(told(),
-              (std::vector<std::string>{"config.json ilegivel: guardado como config.json.ilegivel",
-                                        "Configuracoes salvas"}));
-    EXPECT_EQ(state_.settings_notice.load(),
-              "config.json ilegivel: guardado como config.json.ilegivel");
     ASSERT_TRUE(actions().set_slider(peso, 21));
-    EXPECT_EQ(told(), std::vector<std::string>{"Configuracoes salvas"});
+    EXPECT_EQ(state_.settings_notice.load(), notice);
+    const std::vector<std::string> lines = told();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), notice), 1);  // by the first save alone
     actions().dismiss_settings_notice();
     EXPECT_EQ(state_.settings_notice.load(), "");
+}
+
+// What the recordings are asked, answering each with `answer`; `playing` is the playback the
+// test says is going.
+class AskedRecordings final : public RecordingCommands {
+  public:
+    std::string start_recording() override { return asked("start"); }
+    std::string stop_recording() override { return asked("stop"); }
+    std::string play(const std::string& name) override { return asked("play " + name); }
+    std::string stop_playback() override { return asked("stop playback"); }
+    std::string remove(const std::string& name) override { return asked("remove " + name); }
+    RecordingsStatus status() override {
+        RecordingsStatus status;
+        status.playing = playing;
+        return status;
+    }
+
+    std::vector<std::string> calls;
+    std::optional<std::string> playing;
+    std::string answer;
+
+  private:
+    std::string asked(std::string call) {
+        calls.push_back(std::move(call));
+        return answer;
+    }
+};
+
+// The page has one "Parar" for both: what the wheel feels goes first.
+TEST_F(Actions, OneStopEndsAPlaybackBeforeARecording) {
+    EXPECT_FALSE(actions().offers_recordings());
+    AskedRecordings recordings;
+    offer_recordings(recordings);
+    ASSERT_TRUE(actions().offers_recordings());
+
+    recordings.playing = "campo.ffbrec";
+    EXPECT_EQ(actions().stop_recording(), "");
+    recordings.playing.reset();
+    recordings.answer = "Nenhuma gravacao em andamento";
+    EXPECT_EQ(actions().stop_recording(), recordings.answer);
+    EXPECT_EQ(recordings.calls, (std::vector<std::string>{"stop playback", "stop"}));
+    EXPECT_FALSE(saved());
 }
 
 TEST_F(Actions, StartWithTheSystemIsTheSystemsOwnNeverTheSettingsFile) {

@@ -18,7 +18,7 @@ namespace {
 
 class RecordingRoutes : public testing::DashboardFixture {
   protected:
-    RecordingRoutes() { recordings_ = &recordings_held_; }
+    RecordingRoutes() { offer_recordings(recordings_held_); }
 
     Reply get(const std::string& target) { return handle(DashboardFixture::get(target)); }
     Reply post(const std::string& target, const std::string& body) {
@@ -160,6 +160,17 @@ TEST_F(RecordingRoutes, TheRoutesKeepTheHostAndOriginRules) {
     foreign_host.host = "evil.example:8787";
     EXPECT_EQ(handle(foreign_host).status, 403u);
     EXPECT_EQ(json(get("/recordings"))["items"].size(), 1u);
+}
+
+TEST_F(RecordingRoutes, TheyAreAnsweredOffTheServersIoThread) {
+    for (const Request& request :
+         {DashboardFixture::get("/recordings"), page_post("/recordings/start", ""),
+          page_post("/recordings/stop", ""), page_post("/recordings/play", "{}"),
+          page_post("/recordings/delete", "{}")}) {
+        SCOPED_TRACE(request.target);
+        EXPECT_TRUE(handler().waits_on_files(request));
+    }
+    EXPECT_FALSE(handler().waits_on_files(page_post("/recordings/other", "")));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "telemetry/recording_format.hpp"
+#include "telemetry/telemetry_message.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tools/telemetry_send.hpp"
 
@@ -184,6 +186,22 @@ TEST(SendRecording, RefusesWhatItCannotPlayOnReadingAndStopsAtABadRecord) {
     RecordingConnection connection(clock);
     EXPECT_EQ(send_recording(read, connection, clock), SendResult::broken_recording);
     EXPECT_EQ(connection.writes, Strings{"a"});
+}
+
+TEST(SendHelp, ListsEveryFieldTheProgramReadsWithTheFormOfItsValuesInPlainAscii) {
+    const std::string help = send_help();
+    const auto line_of = [&help](std::string_view field) {
+        const std::size_t at = help.find("\n  " + std::string(field) + " ");
+        return at == std::string::npos ? std::string()
+                                       : help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+    };
+    for (const TelemetrySetter& setter : TELEMETRY_SETTERS)
+        EXPECT_NE(line_of(setter.field), "") << setter.field;
+    EXPECT_NE(line_of("IsEngineStarted").find("\"1\" e verdadeiro"), std::string::npos);
+    EXPECT_NE(line_of("Speed").find("ponto decimal"), std::string::npos);
+    EXPECT_NE(line_of("Gear").find("2.9 vale 2"), std::string::npos);
+    EXPECT_TRUE(std::all_of(help.begin(), help.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
 }
 
 }  // namespace

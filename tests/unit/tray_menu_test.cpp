@@ -63,19 +63,18 @@ class TrayMenuTest : public ::testing::Test {
     std::shared_ptr<const Settings> seen;
 };
 
+// The effect items as the settings registry declares them; their captions are held once, with
+// the other documented tables, in key_registry_test.cpp.
 struct EffectItem {
-    const char* label;
+    std::string label;
     SwitchValue SettingValues::*member;
 };
-const EffectItem EFFECT_ITEMS[] = {
-    {"Peso por velocidade (telemetria)", &SettingValues::use_speed},
-    {"Vibracao por RPM (telemetria)", &SettingValues::use_rpm_vib},
-    {"Pesado sem motor ligado (telemetria)", &SettingValues::use_engine_off},
-    {"Vibracao em marcha lenta (telemetria)", &SettingValues::use_idle_vib},
-    {"Oscilacao ao atolar (telemetria)", &SettingValues::use_stuck_vib},
-    {"Peso por inclinacao / risco de empinar (telemetria)", &SettingValues::use_pitch_weight},
-    {"Textura no campo (telemetria)", &SettingValues::use_field_texture},
-};
+const std::vector<EffectItem> EFFECT_ITEMS = [] {
+    std::vector<EffectItem> items;
+    for (const SwitchKey& key : EFFECT_SWITCH_KEYS)
+        items.push_back({std::string(key.menu_label), key.member});
+    return items;
+}();
 
 TEST_F(TrayMenuTest, HasElevenItemsAndThreeSeparatorsInOrder) {
     using K = MenuItemKind;
@@ -162,10 +161,10 @@ TEST_F(TrayMenuTest, EachEffectItemFlipsOnlyItsSwitchAndSavesOnce) {
 
 TEST_F(TrayMenuTest, AnEffectLoadedAsZeroIsOffAndItsFlipStoresTrue) {
     set(&SettingValues::use_rpm_vib, SwitchValue(Json(0)));
-    item("Vibracao por RPM (telemetria)").action();
+    item(std::string(find_switch("use_rpm_vib")->menu_label)).action();
     EXPECT_EQ(value(&SettingValues::use_rpm_vib).value(), Json(true));
     set(&SettingValues::use_idle_vib, SwitchValue(Json("x")));
-    item("Vibracao em marcha lenta (telemetria)").action();
+    item(std::string(find_switch("use_idle_vib")->menu_label)).action();
     EXPECT_EQ(value(&SettingValues::use_idle_vib).value(), Json(false));
     EXPECT_EQ(recorder.saves, 2);
 }

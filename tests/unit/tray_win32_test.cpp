@@ -25,7 +25,7 @@ TEST(Win32Tray, RunsTheSetUpCallbackAndStopsWhenAskedFromAnotherThread) {
                         {"http://127.0.0.1/", "http://127.0.0.1/?config=1"});
     ASSERT_TRUE(tray_available());
     auto tray =
-        make_tray("zaz_ffb_test", make_icon_image(ICON_ON_COLOR), "Ostravik Velantor", menu);
+        make_tray("zaz_ffb_test", make_icon_image(ICON_ON_COLOR), "Ostravik Velantor", menu, {});
 
     const auto loop_thread = std::this_thread::get_id();
     std::vector<std::string> steps;

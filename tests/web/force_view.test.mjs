@@ -74,7 +74,8 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
     assert.equal(await page.locator("#journal b").count(), 0);
     // Newest first: the connection comes after the program's start.
     const texts = await page.locator("#journal li span").allTextContents();
-    assert.ok(texts.indexOf("Jogo conectado") < texts.indexOf("Programa iniciado"));
+    const at = (start) => texts.findIndex((text) => text.startsWith(start));
+    assert.ok(at("Jogo conectado") >= 0 && at("Jogo conectado") < at("Programa iniciado"));
     assert.equal(await page.locator("#telemetry-stalled").isVisible(), false);
 
     // The game stops talking with the pipe open: the view says so.

@@ -4,10 +4,14 @@ and config.json beside the program in a folder whose name has non-ASCII letters.
 
 import http.client
 import json
+import os
+import subprocess
+import time
 import unittest
 
 import blackbox
-from wine_program import NO_WHEEL_LINE, WineProgram, telemetry_sender, wine_display, wine_env
+from wine_program import (NO_WHEEL_LINE, WINE_RUN, WineProgram, telemetry_sender, wine_display,
+                          wine_env)
 
 GREEN = (57, 255, 106)
 FOLDER = "Jo\u00e3o/Jogos/ffb"
@@ -54,7 +58,16 @@ def green_in_tray():
 
 class ProgramUnderWine(unittest.TestCase):
     def setUp(self):
-        self.program = WineProgram(subfolder=FOLDER).start()
+        self.program = WineProgram(subfolder=FOLDER)
+        # Wine opens an address with the host's xdg-open: here a stand-in that notes each one.
+        self.opened = self.program.root / "opened"
+        bin_folder = self.program.root / "bin"
+        bin_folder.mkdir()
+        browser = bin_folder / "xdg-open"
+        browser.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{self.opened}"\n')
+        browser.chmod(0o755)
+        self.program.environment["PATH"] = f"{bin_folder}:{os.environ['PATH']}"
+        self.program.start()
         self.addCleanup(self.program.close)
         # The force worker writes this once the tray's set-up callback has started the workers.
         self.assertEqual(self.program.read_line(), NO_WHEEL_LINE)
@@ -71,6 +84,36 @@ class ProgramUnderWine(unittest.TestCase):
                        menu["y"] + menu["height"] - ITEM_MIDDLE)
         self.assertEqual(self.program.process.wait(timeout=30), 0)
         wait_for(lambda: not green_in_tray(), "the icon to leave the tray")
+
+    def icon_centre(self):
+        green = wait_for(green_in_tray, "the green icon in Wine's tray window")
+        return ((min(p[0] for p in green) + max(p[0] for p in green)) // 2,
+                (min(p[1] for p in green) + max(p[1] for p in green)) // 2)
+
+    def opened_addresses(self):
+        return self.opened.read_text().splitlines() if self.opened.exists() else []
+
+    def test_a_double_click_on_the_icon_opens_the_live_panel_and_a_single_click_does_not(self):
+        x, y = self.icon_centre()
+        blackbox.click(wine_display(), x, y)
+        # Past the system's double-click time, so the next two clicks are a pair of their own.
+        time.sleep(1.0)
+        blackbox.xdotool(wine_display(), "mousemove", str(x), str(y),
+                         "click", "--repeat", "2", "--delay", "80", "1")
+        wait_for(self.opened_addresses, "the browser to be asked")
+        time.sleep(2.0)
+        self.assertEqual(self.opened_addresses(), ["http://127.0.0.1:8787/"])
+        self.assertFalse([w for w in program_windows() if w["height"] > 100], "a menu opened")
+
+    def test_both_programs_print_the_projects_version_also_while_one_runs(self):
+        version = blackbox.project_version()
+        for exe, name in ((self.program.exe, "ffb_tray"),
+                          (os.environ["FFB_TELEMETRY_SEND_EXE"], "ffb_telemetry_send")):
+            done = subprocess.run([str(WINE_RUN), str(exe), "--version"], capture_output=True,
+                                  text=True, timeout=120, env=wine_env())
+            self.assertEqual((done.returncode, done.stdout.replace("\r\n", "\n")),
+                             (0, f"{name} {version}\n"), done.stderr)
+        self.assertIsNone(self.program.process.poll())
 
     def test_ffb_telemetry_send_moves_state_while_connected(self):
         with telemetry_sender(wine_env()) as sender:

@@ -51,12 +51,14 @@ class WineProgram(ProgramCopy):
     def __init__(self, subfolder="ffb", wheel=None, exe=EXE):
         super().__init__(exe, "ffb_win_", subfolder)
         self.wheel = wheel
+        # Further variables for the program's environment, set before start().
+        self.environment = {}
 
     def command(self):
         return [str(WINE_RUN), str(self.exe)]
 
     def env(self):
-        return self.wheel.env() if self.wheel else wine_env()
+        return dict(self.wheel.env() if self.wheel else wine_env(), **self.environment)
 
     def popen_options(self):
         # A session of its own, so that stop() ends exactly the processes started here.

@@ -1,0 +1,7 @@
+#include "app/console.hpp"
+
+namespace ffb {
+
+void answer_on_parent_console() {}
+
+}  // namespace ffb
