@@ -13,13 +13,15 @@ namespace ffb {
 // it ("Connection: keep-alive", which browsers send) and the request allows it: a page that
 // polls 20 times a second then costs a fraction of what connecting for each request does.
 //
-// Threading: asynchronous Asio sessions on one I/O thread, so an idle or slow client only holds
-// a session slot, never a thread, and a request wakes no other thread. Nothing on that thread
-// waits: saves go to the program's saver, and the few requests that read or write files (the
-// page, the recordings, the start entry; DashboardHandler::waits_on_files) are answered on a
-// file worker of the server's own, which hands each reply back to the I/O thread. A pool of I/O
-// threads, one per core, cost several times as much CPU per request on a machine of many cores,
-// each request waking several of them.
+// Threading: one I/O thread waits on every socket at once (SocketLoop), so an idle or slow
+// client only holds a slot, never a thread, and a request wakes no other thread. A request
+// answered from memory costs what a bare server's does: one read, the whole reply in one write,
+// the close; time-outs are one sweep over the connections when the earliest is due, not a timer
+// each. Nothing on that thread waits: saves go to the program's saver, and the few requests that
+// read or write files (the page, the recordings, the start entry;
+// DashboardHandler::waits_on_files) are answered on a file worker of the server's own, which
+// hands each reply back to the I/O thread. A pool of I/O threads, one per core, cost several
+// times as much CPU per request on a machine of many cores, each request waking several of them.
 //
 // Slots: a bounded number of connections are served at once. When every slot is taken, a new
 // connection takes the place of the one that has waited longest for its client (for its

@@ -22,10 +22,14 @@ Json DashboardField::read(const State& state) const {
     return with_live_cell(state, *live, [](const auto& cell) { return Json(cell.load()); });
 }
 
+// The page polls this many times a second. The registry names each field once, so the members
+// go in as they come, without the search for one of the same name that operator[] makes.
 Json get_state_payload(const State& state) {
     Json payload = Json::object();
+    Json::object_t& members = payload.get_ref<Json::object_t&>();
+    members.reserve(std::size(DASHBOARD_FIELDS));
     for (const DashboardField& field : DASHBOARD_FIELDS)
-        payload[std::string(field.key)] = field.read(state);
+        members.emplace_back(std::string(field.key), field.read(state));
     return payload;
 }
 

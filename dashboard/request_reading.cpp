@@ -60,6 +60,7 @@ RequestReading::Next RequestReading::head_read(const DashboardHandler& handler) 
         return Next::answer;
     }
     request_ = *std::move(head);
+    read_whole_ = !head_parser_->chunked() && request_.content_length == 0;
     if (std::optional<Reply> refusal = handler.refuse(request_)) {
         answer_ = *std::move(refusal);
         return Next::answer;
@@ -81,6 +82,7 @@ RequestReading::Next RequestReading::head_read(const DashboardHandler& handler) 
 
 void RequestReading::body_read() {
     request_.body = std::move(body_parser_->get().body());
+    read_whole_ = true;
 }
 
 std::optional<Reply> RequestReading::answer_to_failed_read(boost::beast::error_code error) {

@@ -63,6 +63,9 @@ class RequestReading {
     // for it ("Connection: keep-alive", as browsers send), and the request is to be handled
     // with every byte it sent read, so nothing of it could be taken for the next request.
     bool keep_alive() const { return keep_alive_; }
+    // Whether every byte the request announced has been read, so that nothing of it is left
+    // in the connection once it is answered.
+    bool read_whole() const { return read_whole_; }
 
     // Malformed HTTP gets 400; a client that went away or never finished gets nothing.
     static std::optional<Reply> answer_to_failed_read(boost::beast::error_code error);
@@ -76,6 +79,7 @@ class RequestReading {
     Request request_;
     Reply answer_;
     bool keep_alive_ = false;
+    bool read_whole_ = false;
     bool continue_expected_ = false;
 };
 

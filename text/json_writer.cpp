@@ -39,9 +39,23 @@ std::size_t write_beyond_ascii(std::string& out, std::string_view text, std::siz
     return end;
 }
 
+bool needs_no_escape(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
+
 void write_string(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
+        // Most text needs no escape: it goes out in runs rather than a character at a time.
+        std::size_t plain = i;
+        while (plain < text.size() && needs_no_escape(text[plain]))
+            ++plain;
+        if (plain > i) {
+            out.append(text, i, plain - i);
+            i = plain;
+            continue;
+        }
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
             i = write_beyond_ascii(out, text, i);
@@ -88,29 +102,36 @@ void write_real(std::string& out, double value) {
         out += "null";
         return;
     }
+    // Every /state reply writes several, so nothing here goes to the heap.
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view scientific(buffer, result.ptr - buffer);
     const std::size_t e = scientific.find('e');
     std::string_view mantissa = scientific.substr(0, e);
-    const int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+    int exponent = 0;
+    for (const char c : scientific.substr(e + 2))
+        exponent = exponent * 10 + (c - '0');
+    if (scientific[e + 1] == '-')
+        exponent = -exponent;
 
     if (!mantissa.empty() && mantissa[0] == '-') {
         out += '-';
         mantissa.remove_prefix(1);
     }
-    std::string digits;
-    for (char c : mantissa) {
+    char digit_buffer[32];
+    std::size_t count = 0;
+    for (const char c : mantissa) {
         if (c != '.')
-            digits += c;
+            digit_buffer[count++] = c;
     }
+    const std::string_view digits(digit_buffer, count);
 
     if (exponent < -4 || exponent >= 16) {
         out += digits[0];
         if (digits.size() > 1) {
             out += '.';
-            out.append(digits, 1);
+            out += digits.substr(1);
         }
         char tail[16];
         std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
@@ -126,9 +147,9 @@ void write_real(std::string& out, double value) {
             out.append(whole - digits.size(), '0');
             out += ".0";
         } else {
-            out.append(digits, 0, whole);
+            out += digits.substr(0, whole);
             out += '.';
-            out.append(digits, whole);
+            out += digits.substr(whole);
         }
     }
 }

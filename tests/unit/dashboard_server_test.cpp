@@ -370,6 +370,8 @@ TEST_F(Server, AConnectionClosesAfterARequestThatCannotBeFollowed) {
              "POST /nowhere HTTP/1.1\r\n" + host_ + keep + "Content-Length: 2\r\n\r\n{}",
              "GET /state HTTP/1.1\r\nHost: rebound.example:8787\r\n" + keep + "\r\n",
              "POST /toggle HTTP/1.1\r\n" + host_ + keep + "Content-Length: 65537\r\n\r\n",
+             // Sent on ahead by a client that did not ask to keep the connection.
+             "GET /state HTTP/1.1\r\n" + host_ + "\r\nGET /config HTTP/1.1\r\n" + host_ + "\r\n",
          }) {
         SCOPED_TRACE(request);
         tcp::socket socket = connect();
@@ -377,6 +379,7 @@ TEST_F(Server, AConnectionClosesAfterARequestThatCannotBeFollowed) {
         std::string received;
         EXPECT_TRUE(closed_by_server(socket, &received));
         // One reply: what is left of the request was never read as another.
+        EXPECT_TRUE(received.starts_with("HTTP/1.0 ")) << received;
         EXPECT_EQ(received.find("HTTP/1.0 ", 1), std::string::npos) << received;
     }
 }
@@ -395,6 +398,91 @@ TEST_F(Server, AnIdleKeptConnectionGivesWayUnderPressure) {
     // The client reads a reply before the server's session counts itself as waiting again, so
     // on a busy machine the two kept connections may start waiting in either order.
     EXPECT_TRUE(closed_by_server(kept.front()) || closed_by_server(kept.back()));
+}
+
+// The server reads whatever a read brings: a request may arrive in any pieces.
+TEST_F(Server, ARequestInPiecesIsReadAsOne) {
+    start();
+    const std::string body = R"({"key": "ev_frenagem", "value": 63})";
+    const std::string request = "POST /set_slider HTTP/1.1\r\n" + host_ +
+                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                body;
+    const std::size_t head_end = request.find("\r\n\r\n");
+    // Cuts: in the request line, inside the blank line that ends the head, inside the body.
+    const std::vector<std::size_t> cuts = {5, head_end + 1, head_end + 3, head_end + 4 + 7};
+    tcp::socket socket = connect();
+    socket.set_option(tcp::no_delay(true));
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        asio::write(socket, asio::buffer(request.substr(from, cut - from)));
+        from = cut;
+        std::this_thread::sleep_for(20ms);
+    }
+    asio::write(socket, asio::buffer(request.substr(from)));
+    const std::string reply = read_to_end(socket);
+    EXPECT_EQ(reply, json_reply(config_json()));
+    EXPECT_EQ(settings_.in_force()->ev_frenagem, 63);
+}
+
+TEST_F(Server, AHeadAboveItsLimitIsMalformed) {
+    start();
+    tcp::socket socket = connect();
+    // Sent in reads of several sizes, so the limit is met across them.
+    const std::string head =
+        "GET /state HTTP/1.1\r\n" + host_ + "X-Long: " + std::string(20 * 1024, 'a') + "\r\n\r\n";
+    asio::write(socket, asio::buffer(head));
+    std::string received;
+    EXPECT_TRUE(closed_by_server(socket, &received));
+    EXPECT_TRUE(received.starts_with("HTTP/1.0 400 Bad Request\r\n")) << received.substr(0, 80);
+}
+
+// A client that leaves before its reply, half way through its request or with a reset, costs
+// the server nothing: a write to it must not end the program, and serving goes on.
+TEST_F(Server, ClientsThatLeaveEarlyLeaveTheServerServing) {
+    start();
+    for (int i = 0; i < 20; ++i) {
+        tcp::socket partial = connect();
+        asio::write(partial, asio::buffer(std::string("GET /config HTTP/1.1\r\nHo")));
+        partial.close();
+        tcp::socket reset = connect();
+        reset.set_option(asio::socket_base::linger(true, 0));
+        asio::write(reset, asio::buffer("GET /config HTTP/1.1\r\n" + host_ + "\r\n"));
+        reset.close();
+        tcp::socket half = connect();
+        asio::write(half, asio::buffer("GET /config HTTP/1.1\r\n" + host_ + "\r\n"));
+        half.shutdown(tcp::socket::shutdown_send);
+        EXPECT_EQ(read_to_end(half), json_reply(config_json()));
+    }
+    EXPECT_EQ(exchange("GET /config HTTP/1.1\r\n" + host_ + "\r\n"), json_reply(config_json()));
+}
+
+// Replies larger than the socket takes at once go out in pieces as the client reads them, in
+// their order: here a client asks for the page several times on one connection before it reads.
+TEST_F(Server, RepliesLargerThanTheSocketTakesReachTheClientWhole) {
+    const std::string page = "<!doctype html>" + std::string(1024 * 1024, 'p');
+    read_page_ = [&page] { return Page{Page::Found::yes, page}; };
+    start();
+    const std::string keep = "Connection: keep-alive\r\n";
+    std::string requests;
+    const int count = 8;
+    for (int i = 0; i < count; ++i)
+        requests += "GET /?n=" + std::to_string(i) + " HTTP/1.1\r\n" + host_ + keep + "\r\n";
+    requests += "GET /state HTTP/1.1\r\n" + host_ + "\r\n";
+    tcp::socket socket = connect();
+    asio::write(socket, asio::buffer(requests));
+    std::this_thread::sleep_for(200ms);
+    const std::string received = read_to_end(socket);
+    std::string kept_page =
+        "HTTP/1.0 200 OK\r\nServer: ffb_tray\r\n" + DATE + FRAMING +
+        "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(page.size()) +
+        "\r\n" + keep + "\r\n" + page;
+    std::string expected;
+    for (int i = 0; i < count; ++i)
+        expected += kept_page;
+    ASSERT_GT(received.size(), expected.size());
+    EXPECT_TRUE(received.starts_with(expected));
+    EXPECT_TRUE(received.substr(expected.size()).starts_with("HTTP/1.0 200 OK\r\n"));
+    EXPECT_NE(received.find("\"enabled\"", expected.size()), std::string::npos);
 }
 
 TEST(DashboardServerOpen, GivesNothingWhenThePortIsTaken) {
