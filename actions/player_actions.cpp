@@ -77,6 +77,23 @@ std::shared_ptr<const Settings> PlayerActions::toggle_effect(
     return changed;
 }
 
+std::shared_ptr<const Settings> PlayerActions::set_effect(const SwitchKey& key, bool on,
+                                                          const std::optional<SetName>& meant_for) {
+    bool was = on;
+    std::shared_ptr<const Settings> changed = settings_.change(
+        [&key, on, &was](SettingValues& values) {
+            was = (values.*key.member).on();
+            values.*key.member = SwitchValue(on);
+        },
+        meant_for);
+    if (changed) {
+        if (was != on)
+            monitor_.note(change_line(key.label, on ? "ligado" : "desligado", changed->profile));
+        save();
+    }
+    return changed;
+}
+
 std::shared_ptr<const Settings> PlayerActions::set_slider(const SliderKey& key, int value,
                                                           const std::optional<SetName>& meant_for) {
     int before = value;
@@ -91,6 +108,19 @@ std::shared_ptr<const Settings> PlayerActions::set_slider(const SliderKey& key, 
             monitor_.note(change_line(key.label,
                                       from_to(std::to_string(before), std::to_string(value)),
                                       changed->profile));
+        save();
+    }
+    return changed;
+}
+
+std::shared_ptr<const Settings> PlayerActions::reset_values(
+    const std::optional<SetName>& meant_for) {
+    std::shared_ptr<const Settings> changed =
+        settings_.change([](SettingValues& values) { values = SettingValues{}; }, meant_for);
+    if (changed) {
+        monitor_.note(changed->profile
+                          ? "Valores iniciais restaurados no perfil de " + *changed->profile
+                          : std::string("Valores iniciais restaurados nos valores gerais"));
         save();
     }
     return changed;
@@ -137,6 +167,10 @@ std::optional<WheelSettings> PlayerActions::change_wheel_settings(
              std::to_string(settings.response.*key.member));
     note(TICK_RATE_KEY.label, std::to_string(before.tick_rate), std::to_string(settings.tick_rate));
     note(WHEEL_BUTTON_TEXT.label, button_text(before.ffb_button), button_text(settings.ffb_button));
+    const auto kind_text = [](const WheelKind* kind) {
+        return kind ? std::string(kind->label) : std::string("nenhum");
+    };
+    note(WHEEL_KIND_TEXT.label, kind_text(before.kind), kind_text(settings.kind));
     save();
     return settings;
 }

@@ -56,9 +56,16 @@ class PlayerActions {
     // is in force and names none.
     std::shared_ptr<const Settings> toggle_effect(const SwitchKey& key,
                                                   const std::optional<SetName>& meant_for = {});
+    // Sets an effect switch of the values in force to `on`, then saves: a way back to a known
+    // value that a flip made meanwhile (the tray) cannot turn around.
+    std::shared_ptr<const Settings> set_effect(const SwitchKey& key, bool on,
+                                               const std::optional<SetName>& meant_for = {});
     // Stores a slider's value, already converted, into the values in force, then saves.
     std::shared_ptr<const Settings> set_slider(const SliderKey& key, int value,
                                                const std::optional<SetName>& meant_for = {});
+    // Puts every value of the set in force (the general values, or the vehicle's profile, which
+    // stays) back to its start value, then saves; the journal names the set.
+    std::shared_ptr<const Settings> reset_values(const std::optional<SetName>& meant_for = {});
     // Chooses the wheel to drive, which must be one of the qualifying wheels now listed, or
     // none for the first; then saves. A wheel that is not listed changes nothing (false).
     bool choose_wheel(const std::optional<WheelIdentity>& wheel);

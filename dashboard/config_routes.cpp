@@ -81,9 +81,22 @@ Reply post_toggle(PlayerActions& actions, const RouteRequest& request) {
         return config_reply(actions);
     }
     const SwitchKey* effect = find_switch(change.key);
-    if (!effect || !change.meant_for)
+    // With a `value` the switch takes it rather than flipping: a way back to a known state that
+    // a flip from the tray meanwhile cannot turn around. A value that is not a boolean changes
+    // nothing, as a bad key does.
+    if (!effect || !change.meant_for || (change.value && !change.value->is_boolean()))
         return config_reply(actions);
+    if (change.value)
+        return change_reply(
+            actions, actions.set_effect(*effect, change.value->get<bool>(), *change.meant_for));
     return change_reply(actions, actions.toggle_effect(*effect, *change.meant_for));
+}
+
+Reply post_reset(PlayerActions& actions, const RouteRequest& request) {
+    const Change change = change_of(request.body);
+    if (!change.meant_for)
+        return config_reply(actions);
+    return change_reply(actions, actions.reset_values(*change.meant_for));
 }
 
 Reply post_set_slider(PlayerActions& actions, const RouteRequest& request) {

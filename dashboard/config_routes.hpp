@@ -8,14 +8,17 @@ namespace ffb {
 //
 // GET /config, and the reply of POST /toggle and /set_slider: get_config_payload for the
 // settings in force. POST /toggle {"key"} flips the master switch ("enabled", never saved) or an
-// effect switch; POST /set_slider {"key", "value"} stores a slider's value as its conversion
-// makes it. Either may name the set of values it is meant for in `profile` (see post_toggle); a
-// body that names no switch, slider or value changes nothing and still answers 200.
+// effect switch, which with a boolean `value` takes that value instead; POST /set_slider {"key",
+// "value"} stores a slider's value as its conversion makes it; POST /reset {} puts every value
+// of the set in force back to its start value. Each may name the set of values it is meant for
+// in `profile` (see change_of); a body that names no switch, slider or value changes nothing and
+// still answers 200.
 Reply get_config(PlayerActions& actions, const RouteRequest& request);
 // GET /settings_table: settings_table_payload.
 Reply get_settings_table(PlayerActions& actions, const RouteRequest& request);
 Reply post_toggle(PlayerActions& actions, const RouteRequest& request);
 Reply post_set_slider(PlayerActions& actions, const RouteRequest& request);
+Reply post_reset(PlayerActions& actions, const RouteRequest& request);
 
 // GET /wheels, and the reply of POST /wheel: get_wheels_payload. POST /wheel {"wheel": {"name",
 // "guid"}} chooses one of the listed wheels; {"wheel": null} goes back to the first. Anything

@@ -28,6 +28,7 @@ constexpr Route ROUTES[] = {
     {"GET", "/settings_table", get_settings_table},
     {"POST", "/toggle", post_toggle},
     {"POST", "/set_slider", post_set_slider},
+    {"POST", "/reset", post_reset},
     {"GET", "/wheels", get_wheels},
     {"POST", "/wheel", post_wheel},
     {"GET", "/autostart", get_autostart, WAITS, AUTOSTART},

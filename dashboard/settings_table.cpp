@@ -3,6 +3,7 @@
 #include <string>
 
 #include "settings/setting_keys.hpp"
+#include "settings/wheel_kinds.hpp"
 #include "state/state.hpp"
 
 namespace ffb {
@@ -54,6 +55,20 @@ Json build_table() {
     wheel.push_back(std::move(rate));
     wheel.push_back(row(WHEEL_BUTTON_TEXT.name, "button", WHEEL_BUTTON_TEXT.label,
                         WHEEL_BUTTON_TEXT.hint, nullptr));
+    Json kind =
+        row(WHEEL_KIND_TEXT.name, "preset", WHEEL_KIND_TEXT.label, WHEEL_KIND_TEXT.hint, nullptr);
+    Json kinds = Json::array();
+    for (const WheelKind& preset : WHEEL_KINDS) {
+        Json entry = Json::object();
+        entry["key"] = std::string(preset.key);
+        entry["label"] = std::string(preset.label);
+        for (const WheelResponseKey& key : WHEEL_RESPONSE_KEYS)
+            entry[std::string(key.name)] = preset.response.*key.member;
+        entry[std::string(TICK_RATE_KEY.name)] = preset.tick_rate;
+        kinds.push_back(std::move(entry));
+    }
+    kind["choices"] = std::move(kinds);
+    wheel.push_back(std::move(kind));
 
     Json table = Json::object();
     table["switches"] = std::move(switches);

@@ -9,8 +9,10 @@ namespace ffb {
 // of the settings view, each row in the order of its family:
 //   {"switches": [...], "sliders": [...], "events": [...], "wheel": [...]}
 // A row holds `key` (its name in /config, /toggle, /set_slider or /wheel_settings), `kind`
-// ("switch", "slider", "choice" or "button"), `label`, `hint` and `start`; a slider adds `unit`,
-// `min` and `max`, a choice `unit` and `choices`. The master switch heads the switches.
+// ("switch", "slider", "choice", "button" or "preset"), `label`, `hint` and `start`; a slider
+// adds `unit`, `min` and `max`, a choice `unit` and `choices`, a preset (the kind of wheel) its
+// `choices` as {"key", "label"} with the value of each wheel setting it starts from. The master
+// switch heads the switches.
 const Json& settings_table_payload();
 
 }  // namespace ffb

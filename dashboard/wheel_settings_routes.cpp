@@ -33,6 +33,7 @@ Json wheel_settings_payload(const PlayerActions& actions) {
         payload[std::string(key.name)] = settings.response.*key.member;
     payload["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
     payload["tick_rate"] = settings.tick_rate;
+    payload["kind"] = settings.kind ? Json(std::string(settings.kind->key)) : Json(nullptr);
     const WheelTasks& tasks = actions.state().wheel_tasks;
     const MeasureReport report = tasks.measure();
     Json measure = Json::object();
@@ -72,7 +73,16 @@ struct WheelChange {
     bool given[WHEEL_RESPONSE_KEYS.size()] = {};
     std::optional<std::optional<int>> ffb_button;
     std::optional<int> tick_rate;
+    // A kind whose values the wheel starts from, or null to forget the kind.
+    std::optional<const WheelKind*> kind;
 };
+
+std::string kinds_text() {
+    std::string text;
+    for (const WheelKind& kind : WHEEL_KINDS)
+        text += (text.empty() ? "" : ", ") + std::string(kind.key);
+    return "Valor invalido para kind: use " + text + " ou null";
+}
 
 // A request handed to the force-feedback worker: refused with the action's message.
 Reply asked(PlayerActions& actions, const std::string& refusal) {
@@ -107,6 +117,14 @@ Reply post_wheel_settings(PlayerActions& actions, const RouteRequest& request) {
 
     WheelChange change;
     bool any = false;
+    if (const Json* kind = member_of(body, "kind")) {
+        const WheelKind* named =
+            kind->is_string() ? find_wheel_kind(kind->get_ref<const std::string&>()) : nullptr;
+        if (!kind->is_null() && !named)
+            return refuse(actions, kinds_text());
+        change.kind = named;
+        any = true;
+    }
     for (std::size_t i = 0; i < WHEEL_RESPONSE_KEYS.size(); ++i) {
         const WheelResponseKey& key = WHEEL_RESPONSE_KEYS[i];
         const Json* member = member_of(body, key.name);
@@ -139,6 +157,11 @@ Reply post_wheel_settings(PlayerActions& actions, const RouteRequest& request) {
 
     const bool changed = actions
                              .change_wheel_settings([&change](WheelSettings& settings) {
+                                 // The kind first: values given beside it refine its own.
+                                 if (change.kind && *change.kind)
+                                     settings.start_from(**change.kind);
+                                 else if (change.kind)
+                                     settings.kind = nullptr;
                                  for (std::size_t i = 0; i < WHEEL_RESPONSE_KEYS.size(); ++i) {
                                      const auto member = WHEEL_RESPONSE_KEYS[i].member;
                                      if (change.given[i])

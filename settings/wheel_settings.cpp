@@ -52,10 +52,18 @@ WheelSettings wheel_settings_from_json(const Json& value) {
         settings.ffb_button = wheel_button_value(*button);
     if (const auto rate = value.find("tick_rate"); rate != value.end())
         settings.tick_rate = tick_rate_value(*rate).value_or(TICK_RATE_START);
+    if (const auto kind = value.find("kind"); kind != value.end() && kind->is_string())
+        settings.kind = find_wheel_kind(kind->get_ref<const std::string&>());
     return settings;
 }
 
 }  // namespace
+
+void WheelSettings::start_from(const WheelKind& chosen) {
+    response = chosen.response;
+    tick_rate = chosen.tick_rate;
+    kind = &chosen;
+}
 
 WheelResponse response_of(const WheelSettingsMap& wheels, std::string_view guid) {
     const auto found = wheels.find(guid);
@@ -89,6 +97,8 @@ Json wheel_settings_json(const WheelSettings& settings) {
         object[std::string(key.name)] = settings.response.*key.member;
     object["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
     object["tick_rate"] = settings.tick_rate;
+    if (settings.kind)
+        object["kind"] = std::string(settings.kind->key);
     return object;
 }
 

@@ -72,16 +72,70 @@
     input.type = "checkbox";
     input.setAttribute("role", "switch");
     input.setAttribute("data-toggle", key);
+    // Named outright: the way back's button in the row would otherwise be what the label labels.
+    input.id = "toggle-" + key;
+    row.htmlFor = input.id;
     input.addEventListener("change", function () { send("/toggle", { key: key }); });
     sw.appendChild(input);
     sw.appendChild(document.createElement("span"));
     row.appendChild(name);
+    // The master switch is no kept setting: every start begins on, so it has no way back.
+    if (key !== "enabled") {
+      row.appendChild(resetButton(setting, function () {
+        send("/toggle", { key: key, value: setting.start });
+      }));
+    }
     row.appendChild(sw);
     return row;
   }
 
-  // A slider of the table, sent to /set_slider unless `options` makes it another kind
-  // ({attribute, change(value)}).
+  // ---- the way back to a start value, and typed values ----
+
+  // A small button beside a control that brings the setting back to its start value: the
+  // table's, or for a wheel's own setting the value its kind starts from. Usable only while the
+  // value differs from it.
+  var RESET_ICON = '<svg viewBox="0 0 24 24" width="16" height="16" aria-hidden="true">' +
+    '<path d="M5 12a7 7 0 1 0 2.1-5" fill="none" stroke="currentColor" stroke-width="2.2" stroke-linecap="round"/>' +
+    '<path d="M4 3v5h5" fill="none" stroke="currentColor" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/></svg>';
+
+  function resetButton(setting, reset) {
+    var button = document.createElement("button");
+    button.type = "button";
+    button.className = "reset";
+    button.setAttribute("data-reset", setting.key);
+    button.setAttribute("aria-label", "Voltar " + setting.label + " ao valor inicial");
+    button.innerHTML = RESET_ICON;
+    button.addEventListener("click", function (event) {
+      // Inside a switch's label a click would flip the switch too.
+      event.preventDefault();
+      reset();
+    });
+    return button;
+  }
+
+  // `shown` is the start value as the player reads it.
+  function showReset(button, atStart, shown) {
+    button.disabled = atStart;
+    button.title = "Valor inicial: " + shown;
+  }
+
+  // A typed value: a whole number within the setting's range, else null.
+  function typedValue(text, setting) {
+    var trimmed = String(text).trim();
+    if (!/^-?[0-9]+$/.test(trimmed)) return null;
+    var value = parseInt(trimmed, 10);
+    return value < setting.min || value > setting.max ? null : value;
+  }
+
+  // The player is typing or dragging: no redraw may take the control from under the hand.
+  function editing() {
+    var active = document.activeElement;
+    return Boolean(active) && (active.type === "range" || active.type === "number");
+  }
+
+  // A slider of the table with a number field bound to it, sent to /set_slider unless `options`
+  // makes it another kind ({attribute, change(value), start()}: start() is the value its way
+  // back goes to, the table's start unless given).
   function sliderRow(setting, options) {
     options = options || {};
     var key = setting.key;
@@ -92,8 +146,6 @@
     name.className = "name";
     name.htmlFor = id;
     name.textContent = setting.label;
-    var out = document.createElement("output");
-    out.htmlFor = id;
     var input = document.createElement("input");
     input.type = "range";
     input.min = String(setting.min);
@@ -102,29 +154,84 @@
     input.id = id;
     input.setAttribute(options.attribute || "data-slider", key);
     input.setAttribute("data-unit", setting.unit);
-    input.addEventListener("input", function () { out.textContent = input.value + setting.unit; });
-    input.addEventListener("change", function () {
-      var value = parseInt(input.value, 10);
+    row.startValue = options.start || function () { return setting.start; };
+
+    var box = document.createElement("span");
+    box.className = "value-box";
+    var typed = document.createElement("input");
+    typed.type = "number";
+    typed.className = "typed";
+    typed.min = String(setting.min);
+    typed.max = String(setting.max);
+    typed.step = "1";
+    typed.inputMode = "numeric";
+    typed.setAttribute("data-typed", key);
+    typed.setAttribute("aria-label", setting.label + ", valor");
+    var unit = document.createElement("span");
+    unit.className = "unit";
+    unit.textContent = setting.unit;
+    var error = document.createElement("span");
+    error.className = "error";
+    error.setAttribute("role", "alert");
+    error.setAttribute("data-typed-error", key);
+    error.hidden = true;
+
+    function showTypedError(text) {
+      error.textContent = text;
+      error.hidden = !text;
+      if (text) typed.setAttribute("aria-invalid", "true");
+      else typed.removeAttribute("aria-invalid");
+    }
+    function commit(value) {
+      showTypedError("");
+      input.value = String(value);
+      typed.value = String(value);
       if (options.change) options.change(value);
       else send("/set_slider", { key: key, value: value });
+    }
+    input.addEventListener("input", function () {
+      typed.value = input.value;
+      showTypedError("");
     });
+    input.addEventListener("change", function () { commit(parseInt(input.value, 10)); });
+    // Taken when the field is left or Enter pressed; anything that is not a whole number within
+    // the range is shown as refused and never sent.
+    typed.addEventListener("change", function () {
+      var value = typedValue(typed.value, setting);
+      if (value === null) {
+        showTypedError("Use um numero inteiro de " + setting.min + " a " + setting.max +
+          (setting.unit ? " " + setting.unit : "") + ".");
+        return;
+      }
+      commit(value);
+    });
+    box.appendChild(typed);
+    box.appendChild(unit);
+    box.appendChild(resetButton(setting, function () { commit(row.startValue()); }));
     row.appendChild(name);
-    row.appendChild(out);
+    row.appendChild(box);
     row.appendChild(hintElement(setting));
     row.appendChild(input);
+    row.appendChild(error);
     return row;
   }
 
-  // A slider's value as it shows it, with its unit.
+  // A slider's value as the program holds it, in the slider and its field (unless the player is
+  // in the field, or left it refused), and whether its way back is open.
   function showSliderValue(input, value) {
     input.value = String(value);
-    input.parentNode.querySelector("output").textContent = value + input.getAttribute("data-unit");
+    var row = input.closest(".row");
+    var typed = row.querySelector("[data-typed]");
+    if (document.activeElement !== typed && !typed.hasAttribute("aria-invalid")) typed.value = String(value);
+    var start = row.startValue();
+    showReset(row.querySelector("[data-reset]"), value === start, start + input.getAttribute("data-unit"));
   }
 
   function buildControls(table) {
     var toggles = $("toggles");
     if (toggles.childElementCount) return;
-    table.switches.forEach(function (s) { toggles.appendChild(toggleRow(s)); });
+    // The master switch belongs to neither a vehicle's feel nor the wheel: it heads the view.
+    table.switches.forEach(function (s) { (s.key === "enabled" ? $("master-switch") : toggles).appendChild(toggleRow(s)); });
     table.sliders.forEach(function (s) { $("main-sliders").appendChild(sliderRow(s)); });
     table.events.forEach(function (s) { $("event-sliders").appendChild(sliderRow(s)); });
   }
@@ -143,7 +250,11 @@
     values.retorno_pct = config.retorno_pct;
     var switches = document.querySelectorAll("[data-toggle]");
     for (var i = 0; i < switches.length; i++) {
-      switches[i].checked = config.toggles_on[switches[i].getAttribute("data-toggle")] === true;
+      var key = switches[i].getAttribute("data-toggle");
+      switches[i].checked = config.toggles_on[key] === true;
+      var reset = switches[i].closest(".row").querySelector("[data-reset]");
+      var start = shownTable.switches.filter(function (s) { return s.key === key; })[0].start;
+      if (reset) showReset(reset, switches[i].checked === start, start ? "ligado" : "desligado");
     }
     var sliders = document.querySelectorAll("[data-slider]");
     for (var j = 0; j < sliders.length; j++) {
@@ -316,6 +427,17 @@
     if (changed) loadConfig();
   }
 
+  // The whole set in force back to its start values: the general values, or the profile of the
+  // vehicle now driven, which stays. Asked first, as deleting a profile is; the change names the
+  // set it was asked for, so a vehicle switched meanwhile refuses it.
+  $("reset-set").addEventListener("click", function () {
+    var set = drawnProfile ? "o perfil de " + drawnProfile : "os valores gerais";
+    var others = drawnProfile ? "os valores gerais, os outros perfis" : "os perfis dos veiculos";
+    if (!window.confirm("Voltar " + set + " aos valores iniciais? Todos os efeitos, o peso, o retorno e os " +
+        "eventos voltam ao inicio; " + others + " e o volante ficam como estao.")) return;
+    send("/reset", {});
+  });
+
   function showProfileError(text) {
     $("profile-error").textContent = text || "";
     $("profile-error").hidden = !text;
@@ -360,8 +482,7 @@
 
   // Switches flipped from the tray menu show up here too.
   setInterval(function () {
-    var dragging = document.activeElement && document.activeElement.type === "range";
-    if (!$("view-config").hidden && !busy && !dragging) {
+    if (!$("view-config").hidden && !busy && !editing()) {
       loadConfig();
       loadAutostart();
     }

@@ -7,6 +7,17 @@
   var WHEEL_BUSY_POLL_MS = 300;
   var wheelWorking = false;
   var wheelSettingsBusy = false;
+  // The kinds of wheel as the table lists them, and the one the wheel in use was said to be.
+  var wheelKinds = [];
+  var shownKind = null;
+  var wheelRows = {};  // the table's wheel rows by key
+
+  // Where a wheel setting's way back goes: the value its kind starts from while a kind is kept,
+  // the table's start otherwise.
+  function wheelStart(key) {
+    var kind = wheelKinds.filter(function (k) { return k.key === shownKind; })[0];
+    return kind ? kind[key] : wheelRows[key].start;
+  }
 
   function drawResponse(s) {
     var canvas = $("response-curve");
@@ -36,6 +47,7 @@
   function wheelSettingRow(setting) {
     return sliderRow(setting, {
       attribute: "data-wheel-setting",
+      start: function () { return wheelStart(setting.key); },
       change: function (value) {
         var body = {};
         body[setting.key] = value;
@@ -51,8 +63,13 @@
     var curveRow = block.querySelector(".curve-row");
     var rate = $("tick-rate");
     table.wheel.forEach(function (setting) {
+      wheelRows[setting.key] = setting;
+      if (setting.kind === "preset") block.insertBefore(kindRow(setting), block.firstChild);
       if (setting.kind === "slider") block.insertBefore(wheelSettingRow(setting), curveRow);
       if (setting.kind === "choice" && setting.key === "tick_rate") {
+        rate.parentNode.appendChild(resetButton(setting, function () {
+          sendWheelSettings("/wheel_settings", { tick_rate: wheelStart("tick_rate") });
+        }));
         setting.choices.forEach(function (choice) {
           var option = document.createElement("option");
           option.value = String(choice);
@@ -63,14 +80,46 @@
     });
   }
 
+  // The kind of wheel: one button per kind; the one kept shows pressed.
+  function kindRow(setting) {
+    wheelKinds = setting.choices;
+    var row = document.createElement("div");
+    row.className = "row wheel-action-row kind-row";
+    var name = document.createElement("span");
+    name.className = "name";
+    name.textContent = setting.label;
+    name.appendChild(hintElement(setting));
+    var choices = document.createElement("span");
+    choices.className = "wheel-actions kinds";
+    choices.setAttribute("role", "group");
+    choices.setAttribute("aria-label", setting.label);
+    setting.choices.forEach(function (kind) {
+      var button = document.createElement("button");
+      button.type = "button";
+      button.setAttribute("data-kind", kind.key);
+      button.setAttribute("aria-pressed", "false");
+      button.textContent = kind.label;
+      button.addEventListener("click", function () { sendWheelSettings("/wheel_settings", { kind: kind.key }); });
+      choices.appendChild(button);
+    });
+    row.appendChild(name);
+    row.appendChild(choices);
+    return row;
+  }
+
   function showWheelSettings(s) {
     var block = $("wheel-response");
     block.hidden = !s.wheel;
     if (!s.wheel) return;
+    shownKind = s.kind;
+    var kinds = block.querySelectorAll("[data-kind]");
+    for (var k = 0; k < kinds.length; k++) kinds[k].setAttribute("aria-pressed", String(kinds[k].getAttribute("data-kind") === s.kind));
     var sliders = block.querySelectorAll("[data-wheel-setting]");
     for (var i = 0; i < sliders.length; i++) showSliderValue(sliders[i], s[sliders[i].getAttribute("data-wheel-setting")]);
     drawResponse(s);
     $("tick-rate").value = String(s.tick_rate);
+    var rateReset = block.querySelector('[data-reset="tick_rate"]');
+    if (rateReset) showReset(rateReset, s.tick_rate === wheelStart("tick_rate"), wheelStart("tick_rate") + " " + wheelRows.tick_rate.unit);
     showWheelActions(s);
   }
 
@@ -134,8 +183,7 @@
     var next = function () {
       setTimeout(pollWheelSettings, wheelWorking ? WHEEL_BUSY_POLL_MS : WHEEL_POLL_MS);
     };
-    var dragging = document.activeElement && document.activeElement.type === "range";
-    if (wheelSettingsBusy || dragging || $("view-config").hidden) return next();
+    if (wheelSettingsBusy || editing() || $("view-config").hidden) return next();
     settingsTable().then(function (table) {
       buildWheelControls($("wheel-response"), table);
       return request("/wheel_settings");

@@ -23,6 +23,11 @@ class Handler : public testing::DashboardFixture {
     std::string config_json() { return write_json_line(get_config_payload(state_, in_force())); }
     std::string wheels_json() { return write_json_line(get_wheels_payload(state_, in_force())); }
     void set_general(const std::function<void(SettingValues&)>& edit) { settings().change(edit); }
+    bool noted(const std::string& text) {
+        const std::vector<JournalEvent> events = monitor_.journal().events();
+        return std::any_of(events.begin(), events.end(),
+                           [&](const JournalEvent& event) { return event.text == text; });
+    }
 };
 
 TEST_F(Handler, GetRoutesByTheWholeRawTarget) {
@@ -155,6 +160,53 @@ TEST_F(Handler, ToggleOfAnEffectFlipsItAndSaves) {
     EXPECT_TRUE(icon_.empty());
 }
 
+// A way back to a known state: the switch takes the value asked for, whatever it held, so a flip
+// from the tray in between cannot turn the reset around.
+TEST_F(Handler, ToggleWithAValueSetsTheSwitchToIt) {
+    for (const bool value : {false, false, true}) {
+        const Json body{{"key", "use_rpm_vib"}, {"value", value}};
+        EXPECT_EQ(json(handle(post("/toggle", body.dump())))["toggles"]["use_rpm_vib"], value);
+        EXPECT_EQ(reloaded().general.use_rpm_vib.on(), value);
+    }
+    EXPECT_EQ(saves_.size(), 3u);
+    EXPECT_TRUE(noted("Vibracao por RPM desligado"));
+    EXPECT_TRUE(noted("Vibracao por RPM ligado"));
+    // Anything but a boolean changes nothing.
+    saves_.clear();
+    for (const char* value : {"1", R"("false")", "null", "[]"}) {
+        const std::string body = std::string(R"({"key": "use_rpm_vib", "value": )") + value + "}";
+        EXPECT_EQ(handle(post("/toggle", body)).status, 200u) << value;
+        EXPECT_TRUE(in_force().use_rpm_vib.on()) << value;
+    }
+    EXPECT_FALSE(saved());
+}
+
+// Every value of the set in force goes back to its start value; the other sets, the profile
+// itself and the wheel's own settings stay.
+TEST_F(Handler, ResetPutsTheSetInForceBackToItsStartValues) {
+    start_with(R"({"peso_pct": 30, "use_speed": false, "ev_marcha": 70, )"
+               R"("profiles": {"Fendt": {"peso_pct": 40, "use_idle_vib": false, "ev_ligar": 0}}, )"
+               R"("wheel_settings": {"030000006d0400004ec2000000000000": {"min_force": 12}}})");
+    drive("Fendt");
+    const Json reply = json(handle(page_post("/reset", R"({"profile": "Fendt"})")));
+    EXPECT_EQ(reply, Json::parse(config_json()));
+    EXPECT_EQ(reply["profile"], "Fendt");
+    const SettingsDocument after = reloaded();
+    ASSERT_EQ(after.profiles.size(), 1u);
+    EXPECT_EQ(after.profiles[0].values, SettingValues{});
+    EXPECT_EQ(after.general.peso_pct, 30);
+    EXPECT_FALSE(after.general.use_speed.on());
+    EXPECT_EQ(after.wheel_settings.begin()->second.response.min_force, 12);
+    EXPECT_TRUE(noted("Valores iniciais restaurados no perfil de Fendt"));
+
+    drive("");
+    handle(page_post("/reset", R"({"profile": null})"));
+    EXPECT_EQ(reloaded().general, SettingValues{});
+    EXPECT_EQ(reloaded().profiles.size(), 1u);
+    EXPECT_TRUE(noted("Valores iniciais restaurados nos valores gerais"));
+    EXPECT_EQ(saves_.size(), 2u);
+}
+
 TEST_F(Handler, SetSliderConvertsClampsRecomputesAndSaves) {
     struct Case {
         const char* body;
@@ -277,7 +329,9 @@ TEST_F(Handler, AChangeForASetNoLongerInForceIsRefusedAndChangesNothing) {
         const std::string named = std::string(R"("profile": )") + profile + "}";
         for (const Request& request :
              {page_post("/toggle", R"({"key": "use_speed", )" + named),
-              page_post("/set_slider", R"({"key": "peso_pct", "value": 5, )" + named)}) {
+              page_post("/toggle", R"({"key": "use_speed", "value": false, )" + named),
+              page_post("/set_slider", R"({"key": "peso_pct", "value": 5, )" + named),
+              page_post("/reset", "{" + named)}) {
             SCOPED_TRACE(request.target + " " + request.body);
             const Reply reply = handle(request);
             EXPECT_EQ(reply.status, 409u);

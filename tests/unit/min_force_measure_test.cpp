@@ -173,6 +173,23 @@ TEST_F(MeasureOnTheWorker, StoresWhatItFoundAndTheForceGlidesBackFromZero) {
     EXPECT_EQ(rig.wheel.last_level(), response_level(GLIDE_LEVEL_STEP, response));
 }
 
+// "Tipo de volante" gives a starting minimum; the measurement on the wheel itself refines it and
+// leaves the rest of what the kind set, and the kind, as they were.
+TEST_F(MeasureOnTheWorker, AfterAKindTheMeasurementRefinesTheMinimumAndKeepsTheRest) {
+    const WheelKind& gear = *find_wheel_kind("engrenagem");
+    ASSERT_NE(gear.response.min_force, 12);
+    rig.actions.change_wheel_settings([&gear](WheelSettings& s) { s.start_from(gear); });
+    ASSERT_EQ(rig.actions.measure_min_force(), "");
+    run();
+    const WheelSettings after = rig.settings.in_force()->wheel_settings.begin()->second;
+    EXPECT_GE(after.response.min_force, 11);
+    EXPECT_LE(after.response.min_force, 13);
+    EXPECT_EQ(after.response.max_force, gear.response.max_force);
+    EXPECT_EQ(after.response.curve, gear.response.curve);
+    EXPECT_EQ(after.tick_rate, gear.tick_rate);
+    EXPECT_EQ(after.kind, &gear);
+}
+
 TEST_F(MeasureOnTheWorker, AHandTurningTheWheelIsToldToLetGoAndTheSettingStays) {
     ASSERT_EQ(rig.actions.measure_min_force(), "");
     for (int i = 0; i < 40; ++i)

@@ -121,25 +121,42 @@ TEST_F(SettingsFile, AWheelsOwnSettingsAreWrittenAfterTheEighteenAndReadBack) {
     // A wheel whose values the player set back to the start values is not written.
     settings.change_wheel({"T300", "030000004f04000066b6000000000000"},
                           [](WheelSettings& wheel) { wheel.response.curve = 100; });
+    // A kind is written after the rest, and only while one is kept (not for the G29).
+    settings.change_wheel({"TS-PC", "030000004f0400006ab6000000000000"},
+                          [](WheelSettings& wheel) { wheel.start_from(WHEEL_KINDS[1]); });
     save_config(settings, path_);
     std::vector<std::string> lines = testing::config_member_lines({}, 2, true);
+    const WheelResponse& belt = WHEEL_KINDS[1].response;
+    for (const std::string& line :
+         {std::string("  \"wheel_settings\": {"),
+          std::string("    \"030000004f0400006ab6000000000000\": {"),
+          std::string("      \"name\": \"TS-PC\","),
+          "      \"min_force\": " + std::to_string(belt.min_force) + ",",
+          "      \"max_force\": " + std::to_string(belt.max_force) + ",",
+          "      \"curve\": " + std::to_string(belt.curve) + ",",
+          std::string("      \"ffb_button\": null,"),
+          "      \"tick_rate\": " + std::to_string(WHEEL_KINDS[1].tick_rate) + ",",
+          "      \"kind\": \"" + std::string(WHEEL_KINDS[1].key) + "\"", std::string("    },")}) {
+        lines.push_back(line);
+    }
     for (const char* line :
-         {"  \"wheel_settings\": {", "    \"030000006d0400004ec2000000000000\": {",
-          "      \"name\": \"G29 \\u00e9\",", "      \"min_force\": 12,",
-          "      \"max_force\": 80,", "      \"curve\": 150,", "      \"ffb_button\": 3,",
-          "      \"tick_rate\": 500", "    }", "  }", "}"}) {
+         {"    \"030000006d0400004ec2000000000000\": {", "      \"name\": \"G29 \\u00e9\",",
+          "      \"min_force\": 12,", "      \"max_force\": 80,", "      \"curve\": 150,",
+          "      \"ffb_button\": 3,", "      \"tick_rate\": 500", "    }", "  }", "}"}) {
         lines.push_back(line);
     }
     lines.insert(lines.begin(), "{");
     EXPECT_EQ(read(), testing::file_text(lines, TEXT_LINE_END));
 
     SettingsStore reloaded(load_config(path_));
-    EXPECT_EQ(reloaded.wheel_settings(g29.guid), settings.wheel_settings(g29.guid));
+    EXPECT_EQ(reloaded.document().wheel_settings, settings.document().wheel_settings);
     EXPECT_EQ(reloaded.wheel_settings(g29.guid).response.min_force, 12);
     // A second wheel starts with the start values.
     EXPECT_EQ(reloaded.wheel_settings("030000004f04000066b6000000000000"), WheelSettings{});
     // Back at the start values, the player's file is as it was byte for byte.
     reloaded.change_wheel(g29, [](WheelSettings& wheel) { wheel = {}; });
+    reloaded.change_wheel({"TS-PC", "030000004f0400006ab6000000000000"},
+                          [](WheelSettings& wheel) { wheel = {}; });
     save_config(reloaded, path_);
     EXPECT_EQ(read(), default_config_file(TEXT_LINE_END));
 }
@@ -167,6 +184,10 @@ TEST_F(SettingsFile, HandEditedWheelSettingsClampWhatIsOutOfRangeAndTakeTheStart
         {R"({"tick_rate": 250.0})", {}},
         {R"({"tick_rate": 1000})", {}},
         {R"({"tick_rate": 250})", {.response = {}, .tick_rate = 250}},
+        {R"({"kind": "correia"})", {.response = {}, .kind = find_wheel_kind("correia")}},
+        {R"({"kind": "belt"})", {}},
+        {R"({"kind": "Correia"})", {}},
+        {R"({"kind": null})", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -354,6 +375,7 @@ TEST_F(SettingsFile, AFileThatLosesAMemberOnLoadingIsKeptBeforeTheFirstSave) {
             "030000006D0400004EC2000000000000": {"min_force": 20}})",
         R"("wheel_settings": {"030000006d0400004ec2000000000000": {"min_force": 35}})",
         R"("wheel_settings": {"030000006d0400004ec2000000000000": {"ffb_button": 256}})",
+        R"("wheel_settings": {"030000006d0400004ec2000000000000": {"kind": "gear"}})",
         R"("wheel": {"name": "G29", "guid": "nao"})",
         R"("nota": "guardar")",
     };

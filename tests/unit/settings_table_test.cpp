@@ -104,8 +104,9 @@ TEST_F(SettingsTable, EachSliderStartsWhereTheProgramDoesAndIsHeldToItsRange) {
 // without settings reports, each range or choice exactly what the route accepts.
 TEST_F(SettingsTable, TheWheelsRowsAreWhatItsRouteTakesFromTheirStartValues) {
     const Json start = json(handle(get("/wheel_settings")));
-    EXPECT_EQ(keys(table()["wheel"]), (std::vector<std::string>{"min_force", "max_force", "curve",
-                                                                "tick_rate", "ffb_button"}));
+    EXPECT_EQ(keys(table()["wheel"]),
+              (std::vector<std::string>{"min_force", "max_force", "curve", "tick_rate",
+                                        "ffb_button", "kind"}));
     for (const Json& row : table()["wheel"]) {
         const std::string key = row["key"].get<std::string>();
         SCOPED_TRACE(key);
@@ -122,6 +123,11 @@ TEST_F(SettingsTable, TheWheelsRowsAreWhatItsRouteTakesFromTheirStartValues) {
             for (const Json& choice : row["choices"])
                 EXPECT_EQ(set_wheel(key, choice).status, 200u);
             EXPECT_EQ(set_wheel(key, 200).status, 400u);
+        } else if (row["kind"] == "preset") {
+            ASSERT_FALSE(row["choices"].empty());
+            for (const Json& choice : row["choices"])
+                EXPECT_EQ(set_wheel(key, choice["key"]).status, 200u) << choice;
+            EXPECT_EQ(set_wheel(key, row["choices"][0]["label"]).status, 400u);
         } else {
             EXPECT_EQ(row["kind"], "button");
         }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dashboard/dashboard_handler.hpp"
+#include "dashboard/settings_table.hpp"
 #include "settings/settings_file.hpp"
 #include "tests/support/dashboard_fixture.hpp"
 #include "text/json_writer.hpp"
@@ -29,7 +31,7 @@ TEST_F(WheelSettingsRoutes, WithoutAWheelTheStartValuesAreShownAndNothingCanBeSe
     start.erase("response_curve");
     EXPECT_EQ(write_json_line(start),
               R"({"wheel": null, "min_force": 0, "max_force": 100, "curve": 100, )"
-              R"("ffb_button": null, "tick_rate": 125, )"
+              R"("ffb_button": null, "tick_rate": 125, "kind": null, )"
               R"("measure": {"state": "idle", "min_force": null, )"
               R"("message": null}, "listening": false})");
     // A wheel lost is no wheel in use.
@@ -97,7 +99,8 @@ TEST_F(WheelSettingsRoutes, AnythingMalformedOrOutOfRangeIsRefusedWholeAndChange
           R"({"min_force": "12"})", R"({"curve": true})", R"({"ffb_button": -1})",
           R"({"ffb_button": 256})", R"({"ffb_button": "1"})", R"({"tick_rate": 300})",
           R"({"tick_rate": 1000})", R"({"tick_rate": "250"})", R"({"tick_rate": 250.0})",
-          R"({"tick_rate": null})",
+          R"({"tick_rate": null})", R"({"kind": "gear"})", R"({"kind": "Correia"})",
+          R"({"kind": 1})", R"({"kind": "correia", "curve": 300})",
           // One good value does not carry a bad one.
           R"({"min_force": 20, "curve": 300})", R"({"max_force": 50, "ffb_button": 1.5})"}) {
         SCOPED_TRACE(body);
@@ -108,6 +111,55 @@ TEST_F(WheelSettingsRoutes, AnythingMalformedOrOutOfRangeIsRefusedWholeAndChange
     }
     EXPECT_EQ(saves_.size(), saves);
     EXPECT_EQ(settings().wheel_settings(G29.guid).response, WheelResponse{.min_force = 5});
+}
+
+// "Tipo de volante": each kind sets the four values it lists, and is kept, in the file too, so
+// the page shows it again; the player's later changes start from there.
+TEST_F(WheelSettingsRoutes, AKindSetsItsValuesAndIsKeptThroughLaterChanges) {
+    use(G29);
+    post(R"({"ffb_button": 3})");
+    const Json& table = settings_table_payload()["wheel"];
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [](const Json& setting) { return setting["key"] == "kind"; });
+    ASSERT_NE(row, table.end());
+    const Json kinds = (*row)["choices"];
+    ASSERT_EQ(kinds.size(), WHEEL_KINDS.size());
+    for (const Json& kind : kinds) {
+        SCOPED_TRACE(kind.dump());
+        const Json reply = json(post(Json{{"kind", kind["key"]}}.dump()));
+        for (const char* member : {"min_force", "max_force", "curve", "tick_rate"})
+            EXPECT_EQ(reply[member], kind[member]) << member;
+        EXPECT_EQ(reply["kind"], kind["key"]);
+        EXPECT_EQ(reply["ffb_button"], 3) << "not the kind's";
+        const WheelSettings kept = reloaded().wheel_settings.at(G29.guid);
+        ASSERT_NE(kept.kind, nullptr);
+        EXPECT_EQ(kept.kind->key, kind["key"].get<std::string>());
+        EXPECT_EQ(kept.response.max_force, kind["max_force"]);
+        EXPECT_EQ(kept.tick_rate, kind["tick_rate"]);
+    }
+
+    // The last kind stays chosen while one value changes; the others stay the kind's.
+    const Json& last = kinds.back();
+    Json reply = json(post(R"({"min_force": 17})"));
+    EXPECT_EQ(reply["min_force"], 17);
+    EXPECT_EQ(reply["max_force"], last["max_force"]);
+    EXPECT_EQ(reply["curve"], last["curve"]);
+    EXPECT_EQ(reply["tick_rate"], last["tick_rate"]);
+    EXPECT_EQ(reply["kind"], last["key"]);
+    // Values given beside a kind refine its own.
+    reply = json(post(Json{{"kind", kinds[0]["key"]}, {"curve", 70}}.dump()));
+    EXPECT_EQ(reply["curve"], 70);
+    EXPECT_EQ(reply["min_force"], kinds[0]["min_force"]);
+    const std::vector<JournalEvent> events = monitor_.journal().events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const JournalEvent& event) {
+        return event.text == "Tipo de volante nenhum \xE2\x86\x92 " +
+                                 kinds[0]["label"].get<std::string>() + " (volante G29)";
+    }));
+    // Null forgets the kind and keeps the values.
+    reply = json(post(R"({"kind": null})"));
+    EXPECT_EQ(reply["kind"], nullptr);
+    EXPECT_EQ(reply["curve"], 70);
+    EXPECT_EQ(reloaded().wheel_settings.at(G29.guid).kind, nullptr);
 }
 
 TEST_F(WheelSettingsRoutes, MeasureAndButtonAreAskedOfTheWheelInUseAndShownAsTheyStand) {

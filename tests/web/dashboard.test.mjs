@@ -68,8 +68,9 @@ describe("dashboard page against the real program", () => {
         assert.deepEqual([await control.getAttribute("min"), await control.getAttribute("max")],
                          [String(row.min), String(row.max)], row.key);
         assert.equal(hint, `${row.hint} (${row.min} a ${row.max} ${row.unit})`, row.key);
-        assert.equal(await control.locator("xpath=..").locator("output").textContent(),
-                     `${row.start}${row.unit}`, row.key);
+        const box = control.locator("xpath=..").locator(".value-box");
+        assert.equal(await box.locator("[data-typed]").inputValue(), String(row.start), row.key);
+        assert.equal(await box.locator(".unit").textContent(), row.unit, row.key);
       } else {
         assert.equal(hint, row.hint, row.key);
         assert.equal(await control.isChecked(), row.start, row.key);

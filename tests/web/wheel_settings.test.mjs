@@ -48,7 +48,7 @@ test("the wheel's response is set on the page, plotted and kept for that wheel",
 
     await slider("min_force").fill("12");
     await eventually(() => assert.equal(savedConfig(program).wheel_settings[GUID].min_force, 12));
-    assert.equal(await slider("min_force").locator("xpath=..").locator("output").textContent(), "12%");
+    assert.equal(await page.locator("[data-typed=min_force]").inputValue(), "12");
     // 0.12 + 0.88 × 0.5
     await page.waitForFunction(() => document.querySelector("#response-curve").dataset.atHalf === "0.5600");
     assert.notEqual(await curve.evaluate((canvas) => canvas.toDataURL()), straight);
@@ -57,7 +57,7 @@ test("the wheel's response is set on the page, plotted and kept for that wheel",
     await eventually(async () => assert.equal((await getJson("/wheel_settings")).curve, 200));
     // 0.12 + 0.88 × 0.25
     await page.waitForFunction(() => document.querySelector("#response-curve").dataset.atHalf === "0.3400");
-    assert.equal(await slider("curve").locator("xpath=..").locator("output").textContent(), "200");
+    assert.equal(await page.locator("[data-typed=curve]").inputValue(), "200");
 
     const rate = page.locator("#tick-rate");
     assert.equal(await rate.inputValue(), "125");
