@@ -230,7 +230,9 @@ TEST_F(Actions, ASwitchOrASliderChangesTheSetInForceUnlessThePlayerSawAnother) {
 
     // A page still showing the general values changes nothing, saves nothing and says nothing.
     EXPECT_FALSE(actions().toggle_effect(use_speed, general));
+    EXPECT_FALSE(actions().set_effect(use_speed, true, general));
     EXPECT_FALSE(actions().set_slider(peso, 70, general));
+    EXPECT_FALSE(actions().reset_values(general));
     EXPECT_EQ(saves_.size(), 2u);
     EXPECT_EQ(settings().document(), written);
     EXPECT_EQ(told(), std::vector<std::string>{});
@@ -239,6 +241,35 @@ TEST_F(Actions, ASwitchOrASliderChangesTheSetInForceUnlessThePlayerSawAnother) {
     EXPECT_TRUE(actions().toggle_effect(use_speed)->use_speed.on());
     EXPECT_TRUE(settings().document().profiles[0].values.use_speed.on());
     EXPECT_EQ(saves_.size(), 3u);
+    told();
+    // Set to what the tray's flip made it, a switch stays so and tells of no change.
+    EXPECT_TRUE(actions().set_effect(use_speed, true, fendt)->use_speed.on());
+    EXPECT_EQ(told(), std::vector<std::string>{});
+    EXPECT_FALSE(actions().set_effect(use_speed, false, fendt)->use_speed.on());
+    EXPECT_FALSE(reloaded().profiles[0].values.use_speed.on());
+}
+
+TEST_F(Actions, AResetTakesTheSetInForceToTheStartValuesAndKeepsTheProfile) {
+    start_with(R"({"peso_pct": 30, "use_speed": false, )"
+               R"("profiles": {"Fendt": {"peso_pct": 40, "use_speed": false}}})");
+    drive("Fendt");
+    const auto reset = actions().reset_values(SetName{"Fendt"});
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->peso_pct, peso.start);
+    EXPECT_TRUE(reset->use_speed.on());
+    const SettingsDocument written = reloaded();
+    ASSERT_EQ(written.profiles.size(), 1u);
+    EXPECT_EQ(written.profiles[0].values, SettingValues{});
+    EXPECT_EQ(written.general.peso_pct, 30);
+    EXPECT_FALSE(written.general.use_speed.on());
+
+    drive("Valtra");  // no profile of its own: the general values are in force
+    ASSERT_TRUE(actions().reset_values());
+    EXPECT_EQ(reloaded().general, SettingValues{});
+    EXPECT_EQ(reloaded().profiles.size(), 1u);
+    EXPECT_EQ(told(),
+              (std::vector<std::string>{"Valores iniciais restaurados no perfil de Fendt",
+                                        "Valores iniciais restaurados nos valores gerais"}));
 }
 
 TEST_F(Actions, AWheelIsChosenAsListedByItsGuidOrByItsNameAsShown) {
