@@ -136,6 +136,7 @@ bool PlayerActions::choose_wheel(const std::optional<WheelIdentity>& wheel) {
         listed = report.wheels[*at];
     }
     settings_.choose_wheel(listed);
+    monitor_.note("Volante escolhido: " + (listed ? listed->name : std::string("o primeiro")));
     save();
     return true;
 }
@@ -194,15 +195,19 @@ std::string PlayerActions::measure_min_force() {
 
 ProfileRefusal PlayerActions::save_profile(std::optional<std::string_view> expected) {
     const ProfileRefusal refusal = settings_.save_profile(expected);
-    if (refusal == ProfileRefusal::none)
+    if (refusal == ProfileRefusal::none) {
+        monitor_.note("Perfil salvo: " + settings_.in_force()->profile.value_or(""));
         save();
+    }
     return refusal;
 }
 
 ProfileRefusal PlayerActions::delete_profile(std::string_view name) {
     const ProfileRefusal refusal = settings_.delete_profile(name);
-    if (refusal == ProfileRefusal::none)
+    if (refusal == ProfileRefusal::none) {
+        monitor_.note("Perfil apagado: " + std::string(name));
         save();
+    }
     return refusal;
 }
 
@@ -231,6 +236,14 @@ std::string PlayerActions::delete_recording(const std::string& name) {
     return outlets_.recordings ? outlets_.recordings->remove(name) : std::string();
 }
 
+std::string PlayerActions::rename_recording(const std::string& name, std::string_view title) {
+    return outlets_.recordings ? outlets_.recordings->rename(name, title) : std::string();
+}
+
+bool PlayerActions::playing_recording() const {
+    return outlets_.recordings && outlets_.recordings->playing();
+}
+
 RecordingsStatus PlayerActions::recordings() const {
     return outlets_.recordings ? outlets_.recordings->status() : RecordingsStatus();
 }
@@ -244,7 +257,12 @@ bool PlayerActions::autostart_enabled() const {
 }
 
 std::string PlayerActions::set_autostart(bool enabled) {
-    return outlets_.set_autostart ? outlets_.set_autostart(enabled) : std::string();
+    if (!outlets_.set_autostart)
+        return {};
+    std::string refused = outlets_.set_autostart(enabled);
+    if (refused.empty())
+        monitor_.note(enabled ? "Iniciar com o sistema ligado" : "Iniciar com o sistema desligado");
+    return refused;
 }
 
 }  // namespace ffb

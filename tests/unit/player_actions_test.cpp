@@ -132,7 +132,8 @@ TEST(Saving, TheForceWorkersTickGoesOnDuringASlowWriteAndTheLastChangeIsWritten)
 std::vector<std::string> change_lines(Monitor& monitor) {
     std::vector<std::string> lines;
     for (const JournalEvent& event : monitor.journal().events()) {
-        if (event.text.find("salv") == std::string::npos)
+        if (!event.text.starts_with("Configuracoes salvas") &&
+            !event.text.starts_with("Falha ao salvar"))
             lines.push_back(event.text);
     }
     return lines;
@@ -143,7 +144,13 @@ TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
     SettingsStore settings;
     testing::FakeClock clock;
     Monitor monitor(clock);
-    PlayerActions actions(state, settings, monitor, {});
+    PlayerActions actions(state, settings, monitor,
+                          {.save_settings = {},
+                           .show_enabled = {},
+                           .autostart_enabled = [] { return false; },
+                           .set_autostart = [](bool) { return std::string(); },
+                           .saver = nullptr,
+                           .recordings = nullptr});
     const SliderKey& ligar = *find_slider("ev_ligar");
     ASSERT_TRUE(actions.set_slider(*find_slider("peso_pct"), 20));
     ASSERT_TRUE(actions.set_slider(ligar, 30));
@@ -152,23 +159,27 @@ TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
     settings.follow_vehicle("Fendt 942");
     ASSERT_EQ(actions.save_profile("Fendt 942"), ProfileRefusal::none);
     ASSERT_TRUE(actions.set_slider(ligar, 5));
-    state.wheel_state.store(
-        {.status = WheelStatus::in_use, .current = {"G29", "0300ab"}, .wheels = {}});
+    const WheelIdentity g29{"G29", "0300ab"};
+    state.wheel_state.store({.status = WheelStatus::in_use, .current = g29, .wheels = {g29}});
+    ASSERT_TRUE(actions.choose_wheel(g29));
     ASSERT_TRUE(actions.change_wheel_settings([](WheelSettings& wheel) {
         wheel.response.min_force = 12;
         wheel.ffb_button = 2;
     }));
     ASSERT_TRUE(actions.change_wheel_settings([](WheelSettings& wheel) { wheel.tick_rate = 500; }));
+    ASSERT_EQ(actions.delete_profile("Fendt 942"), ProfileRefusal::none);
+    ASSERT_EQ(actions.set_autostart(true), "");
 
     EXPECT_EQ(change_lines(monitor),
               (std::vector<std::string>{
                   "Peso do volante 15 \xE2\x86\x92 20", "Solavanco ao ligar 10 \xE2\x86\x92 30",
-                  "Peso por velocidade desligado",
+                  "Peso por velocidade desligado", "Perfil salvo: Fendt 942",
                   "Solavanco ao ligar 30 \xE2\x86\x92 5 (perfil Fendt 942)",
-                  "Forca minima 0 \xE2\x86\x92 12 (volante G29)",
+                  "Volante escolhido: G29", "Forca minima 0 \xE2\x86\x92 12 (volante G29)",
                   // Numbered from 1, as the page and the wheels' own software number buttons.
                   "Botao do volante nenhum \xE2\x86\x92 3 (volante G29)",
-                  "Taxa de atualizacao 125 \xE2\x86\x92 500 (volante G29)"}));
+                  "Taxa de atualizacao 125 \xE2\x86\x92 500 (volante G29)",
+                  "Perfil apagado: Fendt 942", "Iniciar com o sistema ligado"}));
 }
 
 // Each action once, through the action layer alone: what it changes, what it saves, what the
