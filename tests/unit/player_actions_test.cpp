@@ -371,8 +371,8 @@ TEST_F(Actions, ASaveThatKeptAnUnreadableFileSaysSoUntilDismissed) {
     EXPECT_EQ(state_.settings_notice.load(), "");
 }
 
-// What the recordings are asked, answering each with `answer`; `playing` is the playback the
-// test says is going.
+// What the recordings are asked, answering each with `answer`; `going` is the playback the test
+// says is going.
 class AskedRecordings final : public RecordingCommands {
   public:
     std::string start_recording() override { return asked("start"); }
@@ -380,14 +380,18 @@ class AskedRecordings final : public RecordingCommands {
     std::string play(const std::string& name) override { return asked("play " + name); }
     std::string stop_playback() override { return asked("stop playback"); }
     std::string remove(const std::string& name) override { return asked("remove " + name); }
+    std::string rename(const std::string& name, std::string_view title) override {
+        return asked("rename " + name + " " + std::string(title));
+    }
     RecordingsStatus status() override {
         RecordingsStatus status;
-        status.playing = playing;
+        status.playing = going;
         return status;
     }
+    bool playing() const override { return going.has_value(); }
 
     std::vector<std::string> calls;
-    std::optional<std::string> playing;
+    std::optional<std::string> going;
     std::string answer;
 
   private:
@@ -404,9 +408,9 @@ TEST_F(Actions, OneStopEndsAPlaybackBeforeARecording) {
     offer_recordings(recordings);
     ASSERT_TRUE(actions().offers_recordings());
 
-    recordings.playing = "campo.ffbrec";
+    recordings.going = "campo.ffbrec";
     EXPECT_EQ(actions().stop_recording(), "");
-    recordings.playing.reset();
+    recordings.going.reset();
     recordings.answer = "Nenhuma gravacao em andamento";
     EXPECT_EQ(actions().stop_recording(), recordings.answer);
     EXPECT_EQ(recordings.calls, (std::vector<std::string>{"stop playback", "stop"}));
