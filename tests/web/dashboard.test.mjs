@@ -328,10 +328,14 @@ test("an unreadable config.json is kept beside it at the first change, and the p
                  "config.json ilegivel: guardado como config.json.ilegivel");
     await page.screenshot({ path: screenshotPath("config-file-kept"), fullPage: true });
 
+    // Told above every view from the first look, not only on the settings view.
+    await page.goto(BASE + "/");
+    await notice.waitFor();
+    assert.equal(await page.locator("#view-live").isVisible(), true);
     await page.getByText("Entendi").click();
     await notice.waitFor({ state: "hidden" });
     assert.equal((await getJson("/settings_notice")).notice, "");
-    await page.reload();
+    await page.goto(BASE + "/?config=1");
     await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
     await getJson("/settings_notice");
     assert.equal(await notice.isVisible(), false);
