@@ -18,6 +18,7 @@
 #include "tests/support/dashboard_fixture.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/fake_wheel.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace ffb {
 namespace {
@@ -358,17 +359,22 @@ TEST_F(Actions, AProfileIsSavedForTheVehicleDrivenAndDeletedByItsName) {
 }
 
 // A config.json that could not be read is kept aside by the first save; the player is told in
-// the journal and by the notice until it is dismissed.
+// the journal once and by the notice until it is dismissed.
 TEST_F(Actions, ASaveThatKeptAnUnreadableFileSaysSoUntilDismissed) {
-    kept_as_ = "config.json.ilegivel";
+    const testing::TempFolder folder;
+    ConfigFile file(folder.write("config.json", "{,"));
+    file.load();
+    config_file_ = &file;
+    start_with("{}");
+    EXPECT_EQ(actions().settings_notice(), "");
     const std::string notice = "config.json ilegivel: guardado como config.json.ilegivel";
     ASSERT_TRUE(actions().set_slider(peso, 20));
     ASSERT_TRUE(actions().set_slider(peso, 21));
-    EXPECT_EQ(state_.settings_notice.load(), notice);
+    EXPECT_EQ(actions().settings_notice(), notice);
     const std::vector<std::string> lines = told();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), notice), 1);  // by the first save alone
     actions().dismiss_settings_notice();
-    EXPECT_EQ(state_.settings_notice.load(), "");
+    EXPECT_EQ(actions().settings_notice(), "");
 }
 
 // What the recordings are asked, answering each with `answer`; `going` is the playback the test
