@@ -367,12 +367,12 @@ TEST_F(Actions, ASaveThatKeptAnUnreadableFileSaysSoUntilDismissed) {
     config_file_ = &file;
     start_with("{}");
     EXPECT_EQ(actions().settings_notice(), "");
-    const std::string notice = "config.json ilegivel: guardado como config.json.ilegivel";
     ASSERT_TRUE(actions().set_slider(peso, 20));
     ASSERT_TRUE(actions().set_slider(peso, 21));
-    EXPECT_EQ(actions().settings_notice(), notice);
+    EXPECT_EQ(actions().settings_notice(), kept_file_explained("config.json.ilegivel"));
     const std::vector<std::string> lines = told();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), notice), 1);  // by the first save alone
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kept_file_notice("config.json.ilegivel")),
+              1);  // by the first save alone
     actions().dismiss_settings_notice();
     EXPECT_EQ(actions().settings_notice(), "");
 }
