@@ -75,14 +75,15 @@ TEST(Saving, TheForceWorkersTickGoesOnDuringASlowWriteAndTheLastChangeIsWritten)
     Monitor monitor(clock);
     SlowFile file;
     FileWorker saver;
+    FfbWorker worker{{state, settings, monitor, clock}, wheel};
     PlayerActions actions(
-        state, settings, monitor,
+        state, worker.status, worker.tasks, settings, monitor,
         {.save_settings = [&file](const SettingsStore& store) { return file.write(store); },
          .show_enabled = {},
          .autostart_enabled = {},
          .set_autostart = {},
          .saver = &saver});
-    FfbWorker worker{{state, settings, monitor, clock}, wheel, {}, &actions};
+    worker.actions = &actions;
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(worker, out));
     const auto bind = [&](int button) {
@@ -142,7 +143,9 @@ TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
     SettingsStore settings;
     testing::FakeClock clock;
     Monitor monitor(clock);
-    PlayerActions actions(state, settings, monitor,
+    ProgramStatus status;
+    WheelTasks tasks;
+    PlayerActions actions(state, status, tasks, settings, monitor,
                           {.save_settings = {},
                            .show_enabled = {},
                            .autostart_enabled = [] { return false; },
@@ -158,7 +161,7 @@ TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
     ASSERT_EQ(actions.save_profile("Fendt 942"), ProfileRefusal::none);
     ASSERT_TRUE(actions.set_slider(ligar, 5));
     const WheelIdentity g29{"G29", "0300ab"};
-    state.wheel_state.store({.status = WheelStatus::in_use, .current = g29, .wheels = {g29}});
+    status.wheel_state.store({.status = WheelStatus::in_use, .current = g29, .wheels = {g29}});
     ASSERT_TRUE(actions.choose_wheel(g29));
     ASSERT_TRUE(actions.change_wheel_settings([](WheelSettings& wheel) {
         wheel.response.min_force = 12;
