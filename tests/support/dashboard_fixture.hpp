@@ -37,8 +37,9 @@ class DashboardFixture : public ::testing::Test {
                                                    monitor_, outlets());
     }
 
-    // The settings of the program now started.
+    // The settings of the program now started, and its actions.
     SettingsStore& settings() { return *settings_holder_; }
+    PlayerActions& actions() { return *actions_; }
 
     DashboardHandler handler() {
         return DashboardHandler({actions_.get(), [this] { return page_; }}, 8787);
