@@ -236,6 +236,14 @@ std::string PlayerActions::delete_recording(const std::string& name) {
     return outlets_.recordings ? outlets_.recordings->remove(name) : std::string();
 }
 
+std::string PlayerActions::rename_recording(const std::string& name, std::string_view title) {
+    return outlets_.recordings ? outlets_.recordings->rename(name, title) : std::string();
+}
+
+bool PlayerActions::playing_recording() const {
+    return outlets_.recordings && outlets_.recordings->playing();
+}
+
 RecordingsStatus PlayerActions::recordings() const {
     return outlets_.recordings ? outlets_.recordings->status() : RecordingsStatus();
 }

@@ -100,6 +100,9 @@ class PlayerActions {
     std::string stop_recording();
     std::string play_recording(const std::string& name);
     std::string delete_recording(const std::string& name);
+    std::string rename_recording(const std::string& name, std::string_view title);
+    // Whether the live values come from a recording played back, not from the game.
+    bool playing_recording() const;
     RecordingsStatus recordings() const;
 
     // Whether the program offers start with the system at all.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ffb {
@@ -11,6 +12,9 @@ struct RecordingItem {
     std::string name;
     double seconds = 0.0;
     std::uintmax_t bytes = 0;
+    std::string title;     // the player's, "" for none
+    double started = 0.0;  // UTC seconds since the epoch, from the name
+    std::string vehicle;   // the first the stream named, "" for none
 };
 
 struct RecordingsStatus {
@@ -32,7 +36,11 @@ class RecordingCommands {
     virtual std::string play(const std::string& name) = 0;
     virtual std::string stop_playback() = 0;
     virtual std::string remove(const std::string& name) = 0;
+    // Gives the recording `name` the title `title` (trimmed; empty takes the title away).
+    virtual std::string rename(const std::string& name, std::string_view title) = 0;
     virtual RecordingsStatus status() = 0;
+    // Whether a playback holds the live record now; reads no file.
+    virtual bool playing() const = 0;
 
   protected:
     ~RecordingCommands() = default;

@@ -7,6 +7,7 @@
 
 #include "dashboard/payloads.hpp"
 #include "monitor/force_health.hpp"
+#include "settings/wheel_settings.hpp"
 
 namespace ffb {
 
@@ -79,6 +80,13 @@ Json forces_payload(const State& state, const Settings& settings, Monitor& monit
     health_json["peak_sum"] = rounded(health.peak_sum);
     health_json["saturating"] = health.saturating;
     health_json["telemetry_stalled"] = health.telemetry_stalled;
+    // The rate the loop is set to run at, to judge ticks_per_second by; without a wheel the loop
+    // only waits, and its rate says nothing.
+    const WheelReport report = state.wheel_state.load();
+    health_json["tick_rate"] =
+        report.status == WheelStatus::in_use
+            ? Json(tick_rate_of(settings.wheel_settings, report.current.guid))
+            : Json(nullptr);
 
     Json fields = Json::array();
     for (const std::string_view field : FORCE_FIELDS)

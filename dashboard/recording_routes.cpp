@@ -17,6 +17,12 @@ Json recordings_payload(const PlayerActions& actions) {
         entry["name"] = item.name;
         entry["seconds"] = item.seconds;
         entry["bytes"] = item.bytes;
+        entry["title"] = item.title;
+        entry["started"] = item.started;
+        entry["vehicle"] = item.vehicle;
+        entry["title"] = item.title;
+        entry["started"] = item.started;
+        entry["vehicle"] = item.vehicle;
         items.push_back(std::move(entry));
     }
     Json payload = Json::object();
@@ -65,6 +71,16 @@ Reply post_recordings_play(PlayerActions& actions, const RouteRequest& request) 
 Reply post_recordings_delete(PlayerActions& actions, const RouteRequest& request) {
     const std::string* name = name_of(request.body);
     return answer(actions, name ? actions.delete_recording(*name) : NO_NAME);
+}
+
+Reply post_recordings_rename(PlayerActions& actions, const RouteRequest& request) {
+    const std::string* name = name_of(request.body);
+    if (!name)
+        return answer(actions, NO_NAME);
+    const Json* title = member_of(request.body, "title");
+    if (!title || !title->is_string())
+        return answer(actions, "Pedido sem o novo nome da gravacao");
+    return answer(actions, actions.rename_recording(*name, title->get_ref<const std::string&>()));
 }
 
 }  // namespace ffb

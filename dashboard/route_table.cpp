@@ -22,6 +22,7 @@ constexpr auto RECORDINGS = &PlayerActions::offers_recordings;
 constexpr Route ROUTES[] = {
     // method, path, answer, waits on files, offered, takes a query
     {"GET", "/state", get_state},
+    {"GET", "/connection", get_connection},
     {"GET", "/forces", get_forces, false, nullptr, true},
     {"GET", "/journal", get_journal},
     {"GET", "/config", get_config},
@@ -47,6 +48,7 @@ constexpr Route ROUTES[] = {
     {"POST", "/recordings/stop", post_recordings_stop, WAITS, RECORDINGS},
     {"POST", "/recordings/play", post_recordings_play, WAITS, RECORDINGS},
     {"POST", "/recordings/delete", post_recordings_delete, WAITS, RECORDINGS},
+    {"POST", "/recordings/rename", post_recordings_rename, WAITS, RECORDINGS},
 };
 
 bool names(const Route& route, std::string_view path) {

@@ -42,6 +42,7 @@ Json wheel_settings_payload(const PlayerActions& actions) {
     measure["message"] = report.message.empty() ? Json(nullptr) : Json(report.message);
     payload["measure"] = std::move(measure);
     payload["listening"] = tasks.listening();
+    payload["listen_seconds"] = BUTTON_LISTEN_TIME;
     // The force the wheel receives for each computed force from 0 to 100 %, as the tick sends
     // it, so the page's plot draws the program's own response.
     Json curve = Json::array();

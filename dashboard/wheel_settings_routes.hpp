@@ -9,10 +9,10 @@ namespace ffb {
 // GET /wheel_settings: the wheel in use as `wheel` ({"name", "guid"}, null with none), its
 // `min_force`, `max_force`, `curve`, `ffb_button` (null for none) and `tick_rate` (the start
 // values with no wheel), its `kind` (null for none), the `measure` of its minimum force
-// ({"state", "min_force", "message"}) and whether the program is `listening` for a button to
-// bind; last, `response_curve`: the share
-// of full scale the wheel receives for a computed force of i / RESPONSE_CURVE_STEPS, for i from
-// 0 to RESPONSE_CURVE_STEPS (ffb/wheel_response.hpp).
+// ({"state", "min_force", "message"}), whether the program is `listening` for a button to bind
+// and for how long (`listen_seconds`); last, `response_curve`: the share of full scale the wheel
+// receives for a computed force of i / RESPONSE_CURVE_STEPS, for i from 0 to
+// RESPONSE_CURVE_STEPS (ffb/wheel_response.hpp).
 Reply get_wheel_settings(PlayerActions& actions, const RouteRequest& request);
 
 inline constexpr int RESPONSE_CURVE_STEPS = 100;

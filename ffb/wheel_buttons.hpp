@@ -4,11 +4,9 @@
 #include <optional>
 
 #include "settings/wheel_settings.hpp"
+#include "state/wheel_tasks.hpp"
 
 namespace ffb {
-
-// Seconds the program waits for the press of a button to bind.
-inline constexpr double BUTTON_LISTEN_TIME = 10.0;
 
 // The wheel's buttons held down at one reading, by SDL's number; buttons beyond the highest one
 // that can be bound are not read.

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
 
 #include "host/file_replace.hpp"
+#include "host/local_time.hpp"
 #include "host/regular_file.hpp"
 #include "text/plain_text.hpp"
 
@@ -88,18 +90,20 @@ std::vector<JournalEvent> Journal::take_unlogged() {
     return taken;
 }
 
-std::string log_line(const JournalEvent& event) {
+std::string log_line(const JournalEvent& event, long utc_offset) {
     using namespace std::chrono;
-    const sys_seconds time{seconds(static_cast<long long>(std::floor(event.time)))};
+    const sys_seconds time{seconds(static_cast<long long>(std::floor(event.time)) + utc_offset)};
     const sys_days day = floor<days>(time);
     const year_month_day date{day};
     const hh_mm_ss clock{time - day};
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02d:%02d:%02d UTC ",
+    const long offset_minutes = std::labs(utc_offset) / 60;
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02d:%02d:%02d %c%02ld%02ld ",
                   static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                   static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
                   static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()));
+                  static_cast<int>(clock.seconds().count()), utc_offset < 0 ? '-' : '+',
+                  offset_minutes / 60, offset_minutes % 60);
     return stamp + event.text + "\n";
 }
 
@@ -136,7 +140,7 @@ void Journal::log_to(FileWorker& worker, const std::filesystem::path& path) {
     log_ = std::make_unique<CoalescedJob>(&worker, [this, path] {
         std::string lines;
         for (const JournalEvent& event : take_unlogged())
-            lines += log_line(event);
+            lines += log_line(event, utc_offset_at(event.time));
         // A log that cannot be written is not the player's concern; the journal goes on.
         if (!lines.empty())
             append_to_log(path, lines);

@@ -75,8 +75,9 @@ class Journal {
 // Size that the log file stays under; beyond it the older half goes to the ".1" file.
 inline constexpr std::uintmax_t LOG_LIMIT = 1024 * 1024;
 
-// One line of the log: "YYYY-MM-DD HH:MM:SS UTC text" and a line end.
-std::string log_line(const JournalEvent& event);
+// One line of the log: "YYYY-MM-DD HH:MM:SS +HHMM text" and a line end, in the local time that
+// is `utc_offset` seconds ahead of UTC, as the page shows its times, with that offset written.
+std::string log_line(const JournalEvent& event, long utc_offset);
 
 // Appends `lines` to the log at `path`. When the file would reach LOG_LIMIT, its older half
 // (whole lines) replaces `path` + ".1" and the newer half stays; a file already more than

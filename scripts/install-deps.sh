@@ -9,6 +9,8 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev
     xvfb xauth xdotool trayer dbus-x11 imagemagick
+    # The zones the local-time tests name.
+    tzdata
     # The Windows program is packed in a zip and in an installer made with NSIS (makensis).
     zip nsis
     chromium

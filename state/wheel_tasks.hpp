@@ -6,6 +6,9 @@
 
 namespace ffb {
 
+// Seconds the program waits for the press of a button to bind; the page counts them down.
+inline constexpr double BUTTON_LISTEN_TIME = 10.0;
+
 // Where a measurement of the wheel's minimum force stands.
 enum class MeasureStage { idle, running, done, failed };
 

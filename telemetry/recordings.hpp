@@ -15,6 +15,10 @@
 
 namespace ffb {
 
+// The first vehicle name a recording's stream gives, as the live record would take it; "" when
+// it gives none or is no recording.
+std::string recorded_vehicle(std::string_view text);
+
 // The player's recordings: made from the game's connection, listed, played back and deleted.
 // Made once at start; the telemetry worker reaches it through `sink()`, the player's actions
 // through its commands, from any thread.
@@ -32,17 +36,26 @@ class Recordings final : public RecordingCommands {
     std::string play(const std::string& name) override;
     std::string stop_playback() override { return player_.stop(); }
     std::string remove(const std::string& name) override;
+    std::string rename(const std::string& name, std::string_view title) override;
     RecordingsStatus status() override;
+    bool playing() const override { return live_.holder() == LiveWriter::Holder::playback; }
 
   private:
+    // Why `name` cannot be deleted or renamed now; empty when it can.
+    std::string in_use(const std::string& name) const;
+
     RecordingFolder folder_;
     LiveWriter live_;
     TelemetryRecorder recorder_;
     TelemetrySink sink_;
     TelemetryPlayer player_;
-    // Lengths read from the files, by name and size: a listing reads only what changed.
+    // What was read from the files, by name and size: a listing reads only what changed.
+    struct ReadFromFile {
+        double seconds = 0.0;
+        std::string vehicle;
+    };
     std::mutex lengths_mutex_;
-    std::map<std::pair<std::string, std::uintmax_t>, double> lengths_;
+    std::map<std::pair<std::string, std::uintmax_t>, ReadFromFile> lengths_;
 };
 
 }  // namespace ffb

@@ -53,17 +53,30 @@
     });
   }
 
+  // The loop's rate says something only while it drives a wheel; it is judged against the rate
+  // that wheel is set to, and a busy machine may slow it a little without harm.
+  function showLoopRate(h) {
+    var driving = typeof h.tick_rate === "number";
+    $("loop-figures").hidden = !driving;
+    $("loop-idle").hidden = driving;
+    if (!driving) return;
+    var rate = $("loop-rate");
+    rate.textContent = String(h.ticks_per_second);
+    var share = h.ticks_per_second / h.tick_rate;
+    rate.className = share >= 0.95 ? "rate-good" : share >= 0.75 ? "rate-fair" : "rate-bad";
+    $("loop-normal").textContent = "Normal: cerca de " + h.tick_rate + " por segundo, a taxa do volante. " +
+      "Um pouco menos com o computador ocupado nao e defeito.";
+    $("loop-p99").textContent = typeof h.interval_p99_ms === "number" ? number(h.interval_p99_ms, 1) : "-";
+  }
+
   function showHealth(h, wheel) {
     $("clip-share").textContent = percent(h.clipped_share, 1);
     $("clip-session").textContent = percent(h.clipped_share_session, 1);
-    $("clip-peak").textContent = percent(h.peak_sum, 0);
+    $("force-peak").textContent = percent(h.peak_sum, 0);
     $("saturating").hidden = !h.saturating;
     var share = Math.max(h.clipped_share || 0, h.clipped_share_session || 0);
     $("clip-hint").hidden = !(share > 0.025);
-    var rate = $("loop-rate");
-    rate.textContent = String(h.ticks_per_second);
-    rate.className = h.ticks_per_second >= 119 ? "rate-good" : h.ticks_per_second >= 94 ? "rate-fair" : "rate-bad";
-    $("loop-p99").textContent = typeof h.interval_p99_ms === "number" ? number(h.interval_p99_ms, 1) : "-";
+    showLoopRate(h);
     $("telemetry-rate").textContent = typeof h.telemetry_per_second === "number" ? number(h.telemetry_per_second, 0) : "-";
     $("telemetry-stalled").hidden = !h.telemetry_stalled;
     $("wheel-state").textContent = wheel ? wheelStatusText(wheel) : "-";

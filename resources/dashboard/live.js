@@ -1,5 +1,6 @@
-  // The live panel (view-live): the telemetry the program holds, and whether the game is
-  // connected, read four times a second on every view.
+  // The live panel (view-live): the telemetry the program holds, and where it comes from (the
+  // game, a recording played back, or a game that stopped sending), read four times a second on
+  // every view.
 
   var POLL_MS = 250;
 
@@ -16,7 +17,7 @@
     cargo_fill_capacity: function (v) { return number(v, 0); }
   };
 
-  function showState(s) {
+  function showState(s, c) {
     var fields = document.querySelectorAll("[data-field]");
     for (var i = 0; i < fields.length; i++) {
       var key = fields[i].getAttribute("data-field");
@@ -35,8 +36,14 @@
     $("ffb-state").textContent = s.enabled ? "Ativo" : "Desligado";
     chip($("ffb-chip"), s.enabled ? "Ligado" : "Desligado", s.enabled ? "on" : "alert");
 
+    // The values stay on the panel when they stop coming, marked as the last ones received.
+    var stalled = c.telemetry_stalled === true;
     document.body.classList.toggle("waiting", !s.game_connected);
-    if (s.game_connected) setStatus("connected", "Jogo conectado");
+    document.body.classList.toggle("stalled", stalled);
+    $("live-stalled").hidden = !stalled;
+    if (c.playback) setStatus("playback", "Reproduzindo gravacao");
+    else if (stalled) setStatus("stalled", "Telemetria parada");
+    else if (s.game_connected) setStatus("connected", "Jogo conectado");
     else setStatus("waiting", "Aguardando o jogo");
   }
 
@@ -46,9 +53,9 @@
   }
 
   function poll() {
-    request("/state").then(function (s) {
+    Promise.all([request("/state"), request("/connection")]).then(function (replies) {
       setOnline(true);
-      showState(s);
+      showState(replies[0], replies[1]);
     }, function () {
       setOnline(false);
     }).then(function () { setTimeout(poll, POLL_MS); });

@@ -313,7 +313,7 @@
   // ---- what the program has to tell about the settings file ----
 
   // A config.json it could not read is kept beside it under another name; the program says
-  // which until the player has read it.
+  // which, above every view, until the player has read it.
   function showNotice(reply) {
     $("settings-notice-text").textContent = reply.notice || "";
     $("settings-notice").hidden = !reply.notice;

@@ -142,10 +142,39 @@
 
     var button = $("ffb-button");
     button.setAttribute("data-button", s.ffb_button === null ? "" : String(s.ffb_button));
-    button.textContent = s.listening ? "aperte um botao do volante..."
-      : s.ffb_button === null ? "nenhum" : "botao " + s.ffb_button;
+    // Numbered from 1, as the wheel's own software and its manual number them; the program
+    // counts from 0.
+    buttonText = s.ffb_button === null ? "nenhum" : "botao " + (s.ffb_button + 1);
+    followListening(s);
     $("ffb-button-listen").disabled = s.listening;
     $("ffb-button-clear").disabled = s.ffb_button === null;
+  }
+
+  // While the program waits for a press, the seconds it has left, counted on the page from the
+  // first reply that showed it waiting.
+  var buttonText = "nenhum";
+  var listenEnds = null;
+  var listenTimer = null;
+
+  function showButtonText() {
+    var button = $("ffb-button");
+    if (listenEnds === null) {
+      button.textContent = buttonText;
+      return;
+    }
+    var left = Math.max(0, Math.ceil((listenEnds - Date.now()) / 1000));
+    button.textContent = "aperte um botao do volante... " + left + " s";
+  }
+
+  function followListening(s) {
+    if (s.listening && listenEnds === null) {
+      listenEnds = Date.now() + s.listen_seconds * 1000;
+      listenTimer = setInterval(showButtonText, 200);
+    } else if (!s.listening && listenEnds !== null) {
+      listenEnds = null;
+      clearInterval(listenTimer);
+    }
+    showButtonText();
   }
 
   $("measure-start").addEventListener("click", function () {

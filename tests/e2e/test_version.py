@@ -49,7 +49,7 @@ class OneVersion(unittest.TestCase):
         log = program.folder / "ffb_tray.log"
         wait_for(lambda: log.exists() and log.read_text(), "the log")
         self.assertRegex(log.read_text().splitlines()[0],
-                         rf" UTC Programa iniciado: {TITLE} {re.escape(self.version)}$")
+                         rf" [+-]\d{{4}} Programa iniciado: {TITLE} {re.escape(self.version)}$")
 
     def test_the_instructions_and_the_packages_carry_it(self):
         self.assertIn(f"{TITLE}, versao {self.version}\n", (BUILD / "LEIAME.txt").read_text())

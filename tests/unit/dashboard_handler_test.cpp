@@ -68,6 +68,23 @@ TEST_F(Handler, StateAtStartIsTheDocumentedBody) {
         R"("game_connected": false})");
 }
 
+// A game that stops sending while its pipe stays open is told apart from one that drives.
+TEST_F(Handler, ConnectionTellsAStalledGame) {
+    const auto connection = [this] { return json(handler().handle(get("/connection"))); };
+    EXPECT_EQ(connection(), Json::parse(R"({"game_connected": false, "playback": false, )"
+                                        R"("telemetry_stalled": false})"));
+    state_.game_connected.store(true);
+    state_.values_arrived_at.store(clock_.monotonic());
+    clock_.advance(TELEMETRY_STALL_SECONDS - 0.1);
+    EXPECT_EQ(connection()["telemetry_stalled"], false);
+    clock_.advance(0.1);
+    EXPECT_EQ(connection()["telemetry_stalled"], true);
+    EXPECT_EQ(connection()["game_connected"], true);
+    // Gone, it is no longer a stalled game, whatever the last value's time.
+    state_.game_connected.store(false);
+    EXPECT_EQ(connection()["telemetry_stalled"], false);
+}
+
 TEST_F(Handler, StateEscapesTextAndWritesNonFiniteRealsAsNull) {
     state_.vehicle_name.store("Trator S\xc3\xa3o Jo\xc3\xa3o");
     state_.speed.store(std::numeric_limits<double>::infinity());

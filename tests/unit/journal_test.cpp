@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "host/local_time.hpp"
 #include "monitor/journal.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -52,10 +53,33 @@ TEST(Journal, TheLogGetsEveryEventOnceInOrderFromTheWorker) {
         ASSERT_TRUE(worker.finish(std::chrono::seconds(10)));
         journal.add("depois");
     }
-    std::string expected = "1970-01-01 00:00:00 UTC antes\n";
+    // In the machine's own zone, whatever it is; the stamp's form is tested below.
+    const auto line = [](const std::string& text) {
+        return log_line({0.0, text}, utc_offset_at(0.0));
+    };
+    std::string expected = line("antes");
     for (int i = 0; i < 50; ++i)
-        expected += "1970-01-01 00:00:00 UTC evento " + std::to_string(i) + "\n";
-    EXPECT_EQ(read_file(log), expected + "1970-01-01 00:00:00 UTC depois\n");
+        expected += line("evento " + std::to_string(i));
+    EXPECT_EQ(read_file(log), expected + line("depois"));
+}
+
+TEST(Journal, ALogLineIsInLocalTimeWithItsOffset) {
+    // 2026-12-18 10:30:00 UTC.
+    const JournalEvent event{1797589800.0, "linha"};
+    const struct {
+        long offset;
+        const char* line;
+    } cases[] = {
+        {0, "2026-12-18 10:30:00 +0000 linha\n"},
+        {-3 * 3600, "2026-12-18 07:30:00 -0300 linha\n"},
+        {5 * 3600 + 1800, "2026-12-18 16:00:00 +0530 linha\n"},
+        // Across midnight, and a year's end.
+        {14 * 3600, "2026-12-19 00:30:00 +1400 linha\n"},
+        {-(9 * 3600 + 2700), "2026-12-18 00:45:00 -0945 linha\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log_line(event, c.offset), c.line) << c.offset;
+    EXPECT_EQ(log_line({1798761599.0, "x"}, 3600), "2027-01-01 00:59:59 +0100 x\n");
 }
 
 std::vector<std::string> texts(const std::vector<JournalEvent>& events) {
@@ -124,8 +148,8 @@ TEST(Journal, ATextFromOutsideCannotBreakALineOrRunLong) {
     journal.add("Veiculo: " + std::string(300, 'a') + "\xc3\xa7");
     journal.add("Veiculo: " + std::string(189, 'b') + "\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7");
     const std::vector<JournalEvent> events = journal.events();
-    EXPECT_EQ(log_line(events[0]),
-              "1970-01-01 00:00:00 UTC Veiculo: Fendt 2026-01-01 00:00:00 UTC falso  \n");
+    EXPECT_EQ(log_line(events[0], 0),
+              "1970-01-01 00:00:00 +0000 Veiculo: Fendt 2026-01-01 00:00:00 UTC falso  \n");
     EXPECT_EQ(events[1].text, "a b c d\xff\xc3\xa7");
     EXPECT_EQ(events[2].text.size(), Journal::MAX_TEXT);
     // Cut before a character that would straddle the bound, never inside it.

@@ -1,5 +1,5 @@
 // The dashboard's routes of the recordings: GET /recordings, POST /recordings/start, /stop,
-// /play and /delete.
+// /play, /delete and /rename.
 
 #include <gtest/gtest.h>
 
@@ -143,12 +143,95 @@ TEST_F(RecordingRoutes, PlayShowsTheRecordingAndItsPositionUntilStopped) {
     EXPECT_TRUE(json(reply)["position"].is_number());
     EXPECT_EQ(post("/recordings/delete", R"({"name": "2026-12-15_18-30-05.ffbrec"})").status, 400u)
         << "not while it plays";
+    EXPECT_EQ(post("/recordings/rename", R"({"name": "2026-12-15_18-30-05.ffbrec", "title": "x"})")
+                  .status,
+              400u)
+        << "not while it plays";
+    // The header tells a playback from a game.
+    EXPECT_EQ(json(get("/connection"))["playback"], true);
 
     reply = post("/recordings/stop", "");
     EXPECT_EQ(reply.status, 200u);
     for (int i = 0; i < 5000 && !json(get("/recordings"))["playing"].is_null(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(json(get("/recordings"))["playing"], nullptr);
+    EXPECT_EQ(json(get("/connection"))["playback"], false);
+}
+
+// The vehicle is the one the recorded stream named first; a recording without one lists as
+// before.
+TEST_F(RecordingRoutes, EachRecordingShowsTheVehicleItWasMadeWith) {
+    std::filesystem::create_directories(temp_ / "gravacoes");
+    temp_.write("gravacoes/2026-12-15_18-30-05.ffbrec",
+                recording_header() +
+                    recording_record(0,
+                                     "HEADER\xC2\xA7Speed\xC2\xA7VehicleName"
+                                     "BODY\xC2\xA7"
+                                     "3\xC2\xA7") +
+                    // The name cut between two reads, and a second vehicle later.
+                    recording_record(100'000, "Fendt 9") +
+                    recording_record(200'000,
+                                     "42BODY\xC2\xA7"
+                                     "4\xC2\xA7John Deere\xC2\xA7"
+                                     "BODY\xC2\xA7"));
+    plant_recording("2026-12-15_18-30-06.ffbrec");
+    const Json items = json(get("/recordings"))["items"];
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]["vehicle"], "Fendt 942");
+    EXPECT_EQ(items[0]["started"], 1'797'359'405.0);
+    EXPECT_EQ(items[1]["vehicle"], "");
+    EXPECT_EQ(items[1]["seconds"], 2.5);
+}
+
+TEST_F(RecordingRoutes, ARecordingIsRenamedOnlyToAFreePlainTitle) {
+    plant_recording("2026-12-15_18-30-05.ffbrec");
+    plant_recording("2026-12-15_18-30-06.ffbrec");
+    const auto rename = [this](const std::string& name, const std::string& title) {
+        return post("/recordings/rename", Json::object({{"name", name}, {"title", title}}).dump());
+    };
+    Reply reply = rename("2026-12-15_18-30-05.ffbrec", "  Colheita de soja  ");
+    ASSERT_EQ(reply.status, 200u) << reply.body;
+    EXPECT_EQ(json(reply)["items"][0]["name"], "2026-12-15_18-30-05 Colheita de soja.ffbrec");
+    EXPECT_EQ(json(reply)["items"][0]["title"], "Colheita de soja");
+    EXPECT_EQ(json(reply)["items"][0]["started"], 1'797'359'405.0);
+    EXPECT_EQ(json(reply)["items"][0]["seconds"], 2.5);
+    EXPECT_TRUE(std::filesystem::exists(temp_ / "gravacoes" /
+                                        "2026-12-15_18-30-05 Colheita de soja.ffbrec"));
+
+    const struct {
+        std::string title;
+        std::string error;
+    } refused[] = {
+        {"colheita DE SOJA", "Ja existe uma gravacao com esse nome"},
+        {"../config", "Nome invalido"},
+        {"a/b", "Nome invalido"},
+        {"a\\b", "Nome invalido"},
+        {"C:x", "Nome invalido"},
+        {"colhe\xc3\xa7"
+         "a",
+         "Nome invalido"},
+        {std::string(MAX_RECORDING_TITLE + 1, 'a'), "Nome invalido"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.title);
+        reply = rename("2026-12-15_18-30-06.ffbrec", c.title);
+        EXPECT_EQ(reply.status, 400u);
+        EXPECT_TRUE(json(reply)["error"].get<std::string>().starts_with(c.error)) << reply.body;
+        EXPECT_EQ(json(reply)["items"][1]["name"], "2026-12-15_18-30-06.ffbrec");
+    }
+    EXPECT_EQ(rename("2030-01-01_00-00-00.ffbrec", "x").status, 400u) << "not a listed name";
+    EXPECT_EQ(post("/recordings/rename", R"({"name": "2026-12-15_18-30-06.ffbrec"})").status, 400u);
+
+    // Its own title again is no clash; an empty one gives the plain name back.
+    EXPECT_EQ(rename("2026-12-15_18-30-05 Colheita de soja.ffbrec", "Colheita de soja").status,
+              200u);
+    reply = rename("2026-12-15_18-30-05 Colheita de soja.ffbrec", " ");
+    ASSERT_EQ(reply.status, 200u);
+    EXPECT_EQ(json(reply)["items"][0]["name"], "2026-12-15_18-30-05.ffbrec");
+    EXPECT_EQ(json(reply)["items"][0]["title"], "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_ / "gravacoes"),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(RecordingRoutes, TheRoutesKeepTheHostAndOriginRules) {

@@ -33,7 +33,7 @@ TEST_F(WheelSettingsRoutes, WithoutAWheelTheStartValuesAreShownAndNothingCanBeSe
               R"({"wheel": null, "min_force": 0, "max_force": 100, "curve": 100, )"
               R"("ffb_button": null, "tick_rate": 125, "kind": null, )"
               R"("measure": {"state": "idle", "min_force": null, )"
-              R"("message": null}, "listening": false})");
+              R"("message": null}, "listening": false, "listen_seconds": 10.0})");
     // A wheel lost is no wheel in use.
     state_.wheel_state.store({WheelStatus::lost, G29, {}});
     const Reply refused = post(R"({"min_force": 12})");

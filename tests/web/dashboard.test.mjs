@@ -186,21 +186,42 @@ describe("dashboard page against the real program", () => {
     await page.screenshot({ path: screenshotPath("offline-desktop"), fullPage: true });
   });
 
-  test("the live panel shows a value sent with ffb_telemetry_send", {
+  test("the live panel shows values sent with ffb_telemetry_send, and says so when they stop coming", {
     skip: hasTelemetrySend() ? false : `${TELEMETRY_SEND} is not built yet`,
   }, async () => {
     await page.goto(BASE + "/");
     const sender = spawn(TELEMETRY_SEND, [], { env: program.env(), stdio: ["pipe", "ignore", "inherit"] });
+    // A game drives while it sends a body every 100 ms; stdin stays open so it stays connected.
+    const body = "BODY§37.5§3§Trator Sao Joao§1";
+    let sending = null;
+    const send = () => { sending = setInterval(() => sender.stdin.write(body), 100); };
     try {
-      // The second marker ends the first body; stdin stays open so the game stays connected.
-      sender.stdin.write("HEADER§Speed§Gear§VehicleName§IsEngineStartedBODY§37.5§3§Trator Sao Joao§1BODY§");
+      sender.stdin.write("HEADER§Speed§Gear§VehicleName§IsEngineStarted" + body);
+      send();
       await page.locator("#status[data-state=connected]").waitFor();
+      assert.equal(await page.locator("#status-text").textContent(), "Jogo conectado");
       await page.waitForFunction(() => document.querySelector("[data-field=vehicle_name]").textContent === "Trator Sao Joao");
       assert.equal(await page.locator("[data-field=speed]").textContent(), "38");
       assert.equal(await page.locator("[data-field=gear]").textContent(), "3");
       assert.equal(await page.locator("#engine-chip").textContent(), "Motor ligado");
+      assert.equal(await page.locator("#live-stalled").isVisible(), false);
       await page.screenshot({ path: screenshotPath("live-connected-desktop"), fullPage: true });
+
+      // Paused: still connected, the last values stay, marked as no longer live, in the header
+      // and on the panel.
+      clearInterval(sending);
+      await page.locator("#status[data-state=stalled]").waitFor();
+      assert.equal(await page.locator("#status-text").textContent(), "Telemetria parada");
+      await page.locator("#live-stalled", { hasText: "Telemetria parada" }).waitFor();
+      assert.equal(await page.locator("[data-field=speed]").textContent(), "38");
+      assert.ok(await page.locator("body.stalled").count());
+      await page.screenshot({ path: screenshotPath("live-stalled-desktop"), fullPage: true });
+
+      send();
+      await page.locator("#status[data-state=connected]").waitFor();
+      assert.equal(await page.locator("#live-stalled").isVisible(), false);
     } finally {
+      clearInterval(sending);
       sender.stdin.end();
       sender.kill();
     }
@@ -307,10 +328,14 @@ test("an unreadable config.json is kept beside it at the first change, and the p
                  "config.json ilegivel: guardado como config.json.ilegivel");
     await page.screenshot({ path: screenshotPath("config-file-kept"), fullPage: true });
 
+    // Told above every view from the first look, not only on the settings view.
+    await page.goto(BASE + "/");
+    await notice.waitFor();
+    assert.equal(await page.locator("#view-live").isVisible(), true);
     await page.getByText("Entendi").click();
     await notice.waitFor({ state: "hidden" });
     assert.equal((await getJson("/settings_notice")).notice, "");
-    await page.reload();
+    await page.goto(BASE + "/?config=1");
     await page.locator("[data-toggle=use_speed]").waitFor({ state: "attached" });
     await getJson("/settings_notice");
     assert.equal(await notice.isVisible(), false);

@@ -108,7 +108,7 @@ describe("settings per vehicle", { skip }, () => {
     await weightShown("80");
   });
 
-  test("\"Voltar ao geral\" asks first, then deletes the vehicle's profile", async () => {
+  test("\"Apagar perfil deste veiculo\" asks first, then deletes the vehicle's profile", async () => {
     writeFileSync(program.configPath, JSON.stringify({
       peso_pct: 30, profiles: { "Fendt 942": { peso_pct: 80 }, "Case IH 7250": { peso_pct: 55 } },
     }));
@@ -119,7 +119,7 @@ describe("settings per vehicle", { skip }, () => {
     await weightShown("80");
     assert.equal(await page.locator("[data-profile]").count(), 2);
 
-    const general = page.getByRole("button", { name: "Voltar ao geral" });
+    const general = page.getByRole("button", { name: "Apagar perfil deste veiculo" });
     page.once("dialog", (dialog) => dialog.dismiss());
     await general.click();
     await page.waitForTimeout(1500);

@@ -95,12 +95,19 @@ test("the page binds the wheel's button and measures its minimum force", {
     assert.equal(await shown.textContent(), "nenhum");
     assert.equal(await page.locator("#ffb-button-clear").isDisabled(), true);
 
+    // The 10 s of listening count down on the page.
     await page.locator("#ffb-button-listen").click();
-    await page.waitForFunction(() => document.querySelector("#ffb-button").textContent.startsWith("aperte"));
+    const secondsLeft = async () => {
+      const match = /^aperte um botao do volante\.\.\. (\d+) s$/.exec(await shown.textContent());
+      assert.ok(match, await shown.textContent());
+      return Number(match[1]);
+    };
+    await eventually(async () => assert.ok(await secondsLeft() >= 9));
     assert.equal(await page.locator("#ffb-button-listen").isDisabled(), true);
-    await page.waitForTimeout(300);
+    await eventually(async () => assert.ok(await secondsLeft() <= 8), 4000);
+    // SDL's button 5 is the wheel's sixth, as its own software numbers it; kept as SDL's.
     writeFileSync(buttons, "5");
-    await page.waitForFunction(() => document.querySelector("#ffb-button").textContent === "botao 5");
+    await page.waitForFunction(() => document.querySelector("#ffb-button").textContent === "botao 6");
     await eventually(() => assert.equal(savedConfig(program).wheel_settings[GUID].ffb_button, 5));
     writeFileSync(buttons, "");
     await page.locator("#ffb-button-clear").click();
