@@ -43,16 +43,18 @@ PlayerActions::PlayerActions(State& state, SettingsStore& settings, Monitor& mon
 void PlayerActions::write_settings() {
     const SettingsSaved saved =
         outlets_.save_settings ? outlets_.save_settings(settings_) : SettingsSaved();
-    if (!saved.kept_as.empty()) {
-        const std::string notice = "config.json ilegivel: guardado como " + saved.kept_as;
-        monitor_.note(notice);
-        state_.settings_notice.store(notice);
-    }
+    if (!saved.kept_as.empty())
+        monitor_.note(kept_file_notice(saved.kept_as));
     monitor_.note(saved.written ? "Configuracoes salvas" : "Falha ao salvar as configuracoes");
 }
 
+std::string PlayerActions::settings_notice() const {
+    return outlets_.config_file ? outlets_.config_file->notice() : std::string();
+}
+
 void PlayerActions::dismiss_settings_notice() {
-    state_.settings_notice.store("");
+    if (outlets_.config_file)
+        outlets_.config_file->dismiss_notice();
 }
 
 bool PlayerActions::toggle_enabled() {

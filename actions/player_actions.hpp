@@ -36,6 +36,9 @@ struct ActionOutlets {
     FileWorker* saver = nullptr;
     // The telemetry recordings; without them the program offers none.
     RecordingCommands* recordings = nullptr;
+    // config.json, whose notice the settings view shows until the player dismisses it
+    // (ConfigFile::notice). Without it there is none.
+    ConfigFile* config_file = nullptr;
 };
 
 // Everything a player can do, each as one function that makes the change, saves when it
@@ -89,7 +92,9 @@ class PlayerActions {
     // Deletes a vehicle's profile; saved when deleted.
     ProfileRefusal delete_profile(std::string_view name);
 
-    // The player has read the settings view's notice.
+    // What the settings view tells the player about config.json; empty for nothing.
+    std::string settings_notice() const;
+    // The player has read it.
     void dismiss_settings_notice();
 
     // The recordings, while the program offers them: each returns empty text on success, else

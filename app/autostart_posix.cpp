@@ -56,7 +56,7 @@ Entry current_entry(const std::filesystem::path& exe) {
     // Read as every other file the program reads: something else planted there (a FIFO, a
     // link to a device, a folder) is no entry of ours and never blocks the caller.
     entry.present_and_ours =
-        entry.ours && read_regular_file(entry.file, MAX_ENTRY_SIZE) == entry.ours;
+        entry.ours && read_file(entry.file, MAX_ENTRY_SIZE, Links::follow) == entry.ours;
     return entry;
 }
 

@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
          .set_autostart =
              [](bool enabled) { return ffb::set_autostart(enabled, folders.EXECUTABLE); },
          .saver = saver,
-         .recordings = &recordings});
+         .recordings = &recordings,
+         .config_file = &config_file});
     static const Program program{state, settings, monitor, actions, recordings};
 
     // Every action runs inside the tray loop, after `icon` exists.

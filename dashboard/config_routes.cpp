@@ -137,7 +137,7 @@ Reply post_autostart(PlayerActions& actions, const RouteRequest& request) {
 
 Reply get_settings_notice(PlayerActions& actions, const RouteRequest&) {
     Json payload = Json::object();
-    payload["notice"] = actions.state().settings_notice.load();
+    payload["notice"] = actions.settings_notice();
     return json_reply(payload);
 }
 

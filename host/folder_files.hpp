@@ -11,7 +11,8 @@ namespace ffb {
 
 // Files of one folder of the program's own (the recordings), handled by name. None of these
 // follows a link that stands at the name itself: a link planted in the folder never makes the
-// program read, write or delete what it points to.
+// program read, write or delete what it points to. They are read with read_file and
+// Links::refuse (host/regular_file.hpp).
 
 struct FolderFile {
     std::string name;  // ASCII only; other names are left out
@@ -29,10 +30,6 @@ std::optional<std::vector<FolderFile>> list_folder_files(const std::filesystem::
 // Creates `path` as a new, empty regular file. False when anything stands there already, a
 // link (dangling or not) included.
 bool create_new_file(const std::filesystem::path& path);
-
-// The bytes of the regular file at `path` when it holds at most `max_size`; nothing for a link,
-// anything other than a regular file, or a file too large.
-std::optional<std::string> read_own_file(const std::filesystem::path& path, std::size_t max_size);
 
 // Deletes the regular file at `path`; anything else there (a link, a folder) is left alone.
 bool delete_own_file(const std::filesystem::path& path);

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "host/folder_files.hpp"
-#include "host/regular_file.hpp"
 
 namespace ffb {
 
@@ -50,27 +49,6 @@ bool create_new_file(const std::filesystem::path& path) {
     if (fd < 0)
         return false;
     return ::close(fd) == 0;
-}
-
-std::optional<std::string> read_own_file(const std::filesystem::path& path, std::size_t max_size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) <= max_size) {
-        bytes = read_bounded(static_cast<std::size_t>(info.st_size), max_size,
-                             [fd](char* into, std::size_t capacity) -> std::ptrdiff_t {
-                                 ssize_t count = 0;
-                                 do {
-                                     count = ::read(fd, into, capacity);
-                                 } while (count < 0 && errno == EINTR);
-                                 return count;
-                             });
-    }
-    ::close(fd);
-    return bytes;
 }
 
 bool delete_own_file(const std::filesystem::path& path) {

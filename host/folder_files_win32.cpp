@@ -1,9 +1,6 @@
 #include <windows.h>
 
-#include <algorithm>
-
 #include "host/folder_files.hpp"
-#include "host/regular_file.hpp"
 
 namespace ffb {
 
@@ -73,34 +70,6 @@ bool create_new_file(const std::filesystem::path& path) {
     if (file == INVALID_HANDLE_VALUE)
         return false;
     return ::CloseHandle(file) != 0;
-}
-
-std::optional<std::string> read_own_file(const std::filesystem::path& path, std::size_t max_size) {
-    const HANDLE file = ::CreateFileW(
-        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    std::optional<std::string> bytes;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
-        (info.dwFileAttributes & NOT_A_PLAIN_FILE) == 0) {
-        const std::uint64_t length =
-            (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow};
-        if (length <= max_size) {
-            bytes = read_bounded(static_cast<std::size_t>(length), max_size,
-                                 [file](char* into, std::size_t capacity) -> std::ptrdiff_t {
-                                     DWORD count = 0;
-                                     const auto wanted = static_cast<DWORD>(
-                                         std::min<std::size_t>(capacity, 0x40000000));
-                                     if (!::ReadFile(file, into, wanted, &count, nullptr))
-                                         return -1;
-                                     return static_cast<std::ptrdiff_t>(count);
-                                 });
-        }
-    }
-    ::CloseHandle(file);
-    return bytes;
 }
 
 bool delete_own_file(const std::filesystem::path& path) {

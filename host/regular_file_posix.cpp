@@ -9,18 +9,19 @@
 
 namespace ffb {
 
-std::optional<std::string> read_regular_file(const std::filesystem::path& path,
-                                             std::size_t max_size) {
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t bound,
+                                     Links links) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. What was opened
     // is then judged by its descriptor, so a name swapped after a check cannot slip through.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                            (links == Links::refuse ? O_NOFOLLOW : 0));
     if (fd < 0)
         return std::nullopt;
     std::optional<std::string> bytes;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) <= max_size) {
-        bytes = read_bounded(static_cast<std::size_t>(info.st_size), max_size,
+        static_cast<std::uintmax_t>(info.st_size) <= bound) {
+        bytes = read_bounded(static_cast<std::size_t>(info.st_size), bound,
                              [fd](char* into, std::size_t capacity) -> std::ptrdiff_t {
                                  ssize_t count = 0;
                                  do {

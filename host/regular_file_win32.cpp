@@ -7,23 +7,29 @@
 
 namespace ffb {
 
-std::optional<std::string> read_regular_file(const std::filesystem::path& path,
-                                             std::size_t max_size) {
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t bound,
+                                     Links links) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open at all; the type check catches
-    // pipes and devices.
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // pipes and devices. FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it
+    // names, and its attribute then refuses it. Followed, the target's own reparse attribute
+    // says nothing against it (a file that a cloud folder keeps carries one).
+    const bool refuse = links == Links::refuse;
+    const HANDLE file = ::CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | (refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+        nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
+    const DWORD not_read = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                           (refuse ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
     std::optional<std::string> bytes;
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        (info.dwFileAttributes & not_read) == 0) {
         const std::uint64_t length =
             (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow};
-        if (length <= max_size) {
-            bytes = read_bounded(static_cast<std::size_t>(length), max_size,
+        if (length <= bound) {
+            bytes = read_bounded(static_cast<std::size_t>(length), bound,
                                  [file](char* into, std::size_t capacity) -> std::ptrdiff_t {
                                      DWORD count = 0;
                                      const auto wanted = static_cast<DWORD>(

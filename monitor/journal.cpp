@@ -118,7 +118,7 @@ bool append_to_log(const std::filesystem::path& path, std::string_view lines) {
 
     // A log grown far past the limit (by another program, or planted) is not read into memory,
     // where it could take all there is: it is started over.
-    const std::string old = read_regular_file(path, 2 * LOG_LIMIT).value_or(std::string());
+    const std::string old = read_file(path, 2 * LOG_LIMIT, Links::follow).value_or(std::string());
     // The older half ends at a line end, so neither file starts in the middle of a line.
     std::size_t cut = old.find('\n', old.size() / 2);
     cut = cut == std::string::npos ? old.size() : cut + 1;

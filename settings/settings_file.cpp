@@ -179,30 +179,13 @@ std::string config_file_text(const Json& snapshot, std::string_view line_end) {
     return write_json_indented(snapshot, line_end);
 }
 
-std::optional<SettingsDocument> document_from_config_text(std::string_view text) {
-    const std::optional<Json> config = config_json_from_text(text);
-    if (!config)
-        return std::nullopt;
-    return document_from_config(*config);
-}
-
-SettingsDocument load_config(const std::filesystem::path& config_path) {
-    // A folder, a pipe or a device in the file's place counts as no file.
-    const std::optional<std::string> text = read_regular_file(config_path, MAX_SETTINGS_SIZE);
-    if (!text)
-        return {};
-    return document_from_config_text(*text).value_or(SettingsDocument{});
-}
-
-bool save_config(const SettingsStore& settings, const std::filesystem::path& config_path) {
-    static std::mutex saving;
-    std::lock_guard lock(saving);
-    return replace_file(config_path,
-                        config_file_text(config_snapshot(settings.document()), TEXT_LINE_END));
+std::string kept_file_notice(std::string_view kept_as) {
+    return "config.json ilegivel: guardado como " + std::string(kept_as);
 }
 
 SettingsDocument ConfigFile::load() {
-    const std::optional<std::string> text = read_regular_file(path_, MAX_SETTINGS_SIZE);
+    // The player may keep the file elsewhere and link it here.
+    const std::optional<std::string> text = read_file(path_, MAX_SETTINGS_SIZE, Links::follow);
     const std::optional<Json> config = text ? config_json_from_text(*text) : std::nullopt;
     SettingsDocument document = config ? document_from_config(*config) : SettingsDocument{};
     // A folder, a pipe or a device holds no settings of the player's: as good as no file. A
@@ -231,6 +214,7 @@ SettingsSaved ConfigFile::save(const SettingsStore& settings) {
                 if (move_without_replacing(path_, kept)) {
                     unreadable_ = false;
                     saved.kept_as = kept.filename().string();
+                    notice_.store(kept_file_notice(saved.kept_as));
                 } else if (!std::filesystem::exists(std::filesystem::symlink_status(kept, error))) {
                     // Not a name taken, but a move the system refused.
                     break;
@@ -240,7 +224,8 @@ SettingsSaved ConfigFile::save(const SettingsStore& settings) {
                 return saved;
         }
     }
-    saved.written = save_config(settings, path_);
+    saved.written =
+        replace_file(path_, config_file_text(config_snapshot(settings.document()), TEXT_LINE_END));
     return saved;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "settings/settings_store.hpp"
+#include "state/shared.hpp"
 #include "text/json.hpp"
 
 namespace ffb {
@@ -50,24 +51,6 @@ inline constexpr int MAX_SETTINGS_DEPTH = 32;
 // as surrogate pairs, it comes near 1.6 MB.
 inline constexpr std::size_t MAX_SETTINGS_SIZE = 4 * 1024 * 1024;
 
-// Reads config.json once at start. No file, one that is not a regular file or is larger than
-// MAX_SETTINGS_SIZE, an unreadable one, a byte-order mark, nesting deeper than
-// MAX_SETTINGS_DEPTH or any JSON fault gives the start values.
-SettingsDocument load_config(const std::filesystem::path& config_path);
-
-// The document of a settings file's text; nothing for a text that is refused (a byte-order
-// mark, nesting deeper than MAX_SETTINGS_DEPTH, any JSON fault, a top level that is not an
-// object).
-std::optional<SettingsDocument> document_from_config_text(std::string_view text);
-
-// Rewrites config.json whole from the store's document. The new text goes to a new temporary
-// file beside it that then takes the old file's place in one step, keeping its permissions, so
-// a failed or concurrent save never leaves a torn file. Saves from several threads are
-// serialised, each taking the document when its turn comes, so the last one written holds every
-// change made before it. Returns whether the file was written; the change holds in memory either
-// way.
-bool save_config(const SettingsStore& settings, const std::filesystem::path& config_path);
-
 // What one save of the settings did.
 struct SettingsSaved {
     // Most saves only write: a plain success or failure says all.
@@ -93,16 +76,36 @@ class ConfigFile {
   public:
     explicit ConfigFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-    // load_config's rules; notes whether a file is to be kept.
+    // Reads the file once at start. No file, one that is not a regular file or is larger than
+    // MAX_SETTINGS_SIZE, an unreadable one, a byte-order mark, nesting deeper than
+    // MAX_SETTINGS_DEPTH or any JSON fault gives the start values. Notes whether the file is to
+    // be kept.
     SettingsDocument load();
-    // save_config's rules, after the keeping. A file that cannot be kept is not written over:
-    // the save fails, and the next one tries again.
+    // Rewrites the file whole from the store's document, after the keeping. The new text goes
+    // to a new temporary file beside it that then takes the old file's place in one step,
+    // keeping its permissions, so a failed or concurrent save never leaves a torn file. Saves
+    // from several threads are serialised, each taking the document when its turn comes, so the
+    // last one written holds every change made before it. Returns whether the file was written;
+    // the change holds in memory either way. A file that cannot be kept is not written over: the
+    // save fails, and the next one tries again.
     SettingsSaved save(const SettingsStore& settings);
+
+    // What the settings view tells the player about the file until dismissed (the save that kept
+    // an unreadable one says where it went); empty for nothing. Safe from any thread.
+    std::string notice() const { return notice_.load(); }
+    void dismiss_notice() { notice_.store(""); }
 
   private:
     const std::filesystem::path path_;
+    // Held across a whole save, and by a load while it sets unreadable_, which it guards.
     std::mutex saving_;
     bool unreadable_ = false;
+    // A lock of its own, not saving_: the dashboard reads it on the thread that keeps its time,
+    // which must never wait for a write to reach the disk.
+    Shared<std::string> notice_;
 };
+
+// What the journal and the settings view say of a config.json kept under `kept_as`.
+std::string kept_file_notice(std::string_view kept_as);
 
 }  // namespace ffb

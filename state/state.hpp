@@ -119,8 +119,6 @@ struct State {
     Shared<WheelReport> wheel_state;
     // The page's requests to the wheel in use (bind a button, measure), answered by that worker.
     WheelTasks wheel_tasks;
-    // What the settings view shows until the player dismisses it; empty for nothing.
-    Shared<std::string> settings_notice;
 };
 
 // Seconds without a value of the game after which its stream counts as stalled: the game paused,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/regular_file.hpp"
 #include "telemetry/recording_format.hpp"
 #include "telemetry/telemetry_message.hpp"
 #include "telemetry/telemetry_stream.hpp"
@@ -47,7 +48,7 @@ std::string Recordings::play(const std::string& name) {
     const std::optional<std::filesystem::path> path = folder_.listed(name);
     if (!path)
         return UNKNOWN_NAME;
-    std::optional<std::string> text = read_own_file(*path, MAX_PLAYED_BYTES);
+    std::optional<std::string> text = read_file(*path, MAX_PLAYED_BYTES, Links::refuse);
     if (!text)
         return "A gravacao nao pode ser lida";
     return player_.play(name, std::move(*text));
@@ -138,7 +139,7 @@ RecordingsStatus Recordings::status() {
         if (known != lengths_.end()) {
             read = known->second;
         } else if (const std::optional<std::string> text =
-                       read_own_file(folder_.path_of(file.name), MAX_PLAYED_BYTES)) {
+                       read_file(folder_.path_of(file.name), MAX_PLAYED_BYTES, Links::refuse)) {
             read = {recording_seconds(*text).value_or(0.0), recorded_vehicle(*text)};
         }
         item.seconds = read.seconds;

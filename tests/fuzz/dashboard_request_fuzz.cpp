@@ -89,7 +89,7 @@ void check_settings(const ffb::SettingsStore& settings, const std::filesystem::p
     FUZZ_CHECK(in_force.K_VEL == ffb::retorno_from_pct(in_force.retorno_pct));
     // Whatever was saved reads back as what the program holds.
     if (std::filesystem::exists(config_path)) {
-        FUZZ_CHECK(ffb::config_snapshot(ffb::load_config(config_path)) ==
+        FUZZ_CHECK(ffb::config_snapshot(ffb::ConfigFile(config_path).load()) ==
                    ffb::config_snapshot(settings.document()));
     }
 }
@@ -108,12 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.vehicle_name.store("Fendt 942");
     settings.follow_vehicle("Fendt 942");
     int flips = 0;
-    ffb::PlayerActions actions(state, settings, monitor,
-                               {.save_settings =
-                                    [&config_path](const ffb::SettingsStore& store) {
-                                        return ffb::save_config(store, config_path);
-                                    },
-                                .show_enabled = [&flips](bool) { ++flips; }});
+    ffb::ConfigFile config_file(config_path);
+    ffb::PlayerActions actions(
+        state, settings, monitor,
+        {.save_settings =
+             [&config_file](const ffb::SettingsStore& store) { return config_file.save(store); },
+         .show_enabled = [&flips](bool) { ++flips; }});
     const ffb::DashboardHandler handler(
         {.actions = &actions,
          .read_page = [&folder] { return ffb::read_page_file(folder / "dashboard.html"); }},

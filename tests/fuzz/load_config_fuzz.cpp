@@ -49,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(config_path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    const ffb::SettingsStore settings(ffb::load_config(config_path));
+    const ffb::SettingsStore settings(ffb::ConfigFile(config_path).load());
     check_consistent(settings);
 
     // What was taken survives a save and a reload unchanged.
-    ffb::save_config(settings, config_path);
-    const ffb::SettingsStore reloaded(ffb::load_config(config_path));
+    ffb::ConfigFile(config_path).save(settings);
+    const ffb::SettingsStore reloaded(ffb::ConfigFile(config_path).load());
     check_consistent(reloaded);
     FUZZ_CHECK(ffb::config_snapshot(reloaded.document()) ==
                ffb::config_snapshot(settings.document()));

@@ -87,8 +87,8 @@ class DashboardFixture : public ::testing::Test {
     Monitor monitor_{clock_};
     Page page_{Page::Found::yes, "<!doctype html><p>painel \xc3\xa9</p>"};
     std::vector<Json> saves_;
-    // The name the next save reports keeping an unreadable config.json as; then empty again.
-    std::string kept_as_;
+    // config.json, when a test gives one: saves then write it too, and its notice shows.
+    ConfigFile* config_file_ = nullptr;
     std::vector<bool> icon_;
     // The system's start entry, as the fake system holds it.
     bool autostart_ = false;
@@ -100,9 +100,7 @@ class DashboardFixture : public ::testing::Test {
         return {.save_settings =
                     [this](const SettingsStore& settings) {
                         saves_.push_back(config_snapshot(settings.document()));
-                        SettingsSaved saved(true);
-                        saved.kept_as = std::exchange(kept_as_, "");
-                        return saved;
+                        return config_file_ ? config_file_->save(settings) : SettingsSaved(true);
                     },
                 .show_enabled = [this](bool enabled) { icon_.push_back(enabled); },
                 .autostart_enabled = [this] { return autostart_; },
@@ -113,7 +111,8 @@ class DashboardFixture : public ::testing::Test {
                             autostart_ = enabled;
                         return autostart_error_;
                     },
-                .recordings = recordings_};
+                .recordings = recordings_,
+                .config_file = config_file_};
     }
 
     RecordingCommands* recordings_ = nullptr;

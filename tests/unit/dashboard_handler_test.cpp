@@ -13,6 +13,7 @@
 #include "settings/settings_file.hpp"
 #include "tests/support/dashboard_fixture.hpp"
 #include "tests/support/fake_clock.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "text/json_writer.hpp"
 
 namespace ffb {
@@ -474,9 +475,13 @@ TEST(ProfileFlood, NoReplyMixesTwoSetsAndNoChangeLandsInAnother) {
 // An unreadable config.json kept aside by a save: the journal says where, and the settings view
 // shows it until the player dismisses it.
 TEST_F(Handler, AKeptSettingsFileIsToldInTheJournalAndOnThePageUntilDismissed) {
+    const testing::TempFolder folder;
+    ConfigFile file(folder.write("config.json", "{,"));
+    file.load();
+    config_file_ = &file;
+    start_with("{}");
     const auto notice = [this] { return json(handle(get("/settings_notice")))["notice"]; };
     EXPECT_EQ(notice(), "");
-    kept_as_ = "config.json.ilegivel";
     handle(page_post("/toggle", R"({"key": "use_speed"})"));
     const std::string told = "config.json ilegivel: guardado como config.json.ilegivel";
     const std::vector<JournalEvent> events = monitor_.journal().events();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/folder_files.hpp"
+#include "host/regular_file.hpp"
 #include "telemetry/recording_folder.hpp"
 #include "tests/support/planted_files_posix.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -26,7 +27,7 @@ TEST(FolderFiles, ALinkPlantedInTheFolderIsNeverFollowed) {
 
     EXPECT_EQ(list_folder_files(folder), std::vector<FolderFile>{});
     EXPECT_EQ(RecordingFolder(folder).listed(link.filename().string()), std::nullopt);
-    EXPECT_EQ(read_own_file(link, 1000), std::nullopt);
+    EXPECT_EQ(read_file(link, 1000, Links::refuse), std::nullopt);
     EXPECT_FALSE(delete_own_file(link));
     EXPECT_FALSE(create_new_file(link));
     EXPECT_FALSE(create_new_file(dangling));
@@ -53,10 +54,10 @@ TEST(FolderFiles, OwnFilesAreReadListedAndDeleted) {
     temp.write("a.ffbrec", "12345");
     testing::plant(testing::Planted::fifo, temp / "fifo");
     EXPECT_EQ(list_folder_files(temp.path()), (std::vector<FolderFile>{{"a.ffbrec", 5}}));
-    EXPECT_EQ(read_own_file(file, 5), "12345");
-    EXPECT_EQ(read_own_file(file, 4), std::nullopt);
-    EXPECT_TRUE(
-        testing::returns([&] { EXPECT_EQ(read_own_file(temp / "fifo", 10), std::nullopt); }));
+    EXPECT_EQ(read_file(file, 5, Links::refuse), "12345");
+    EXPECT_EQ(read_file(file, 4, Links::refuse), std::nullopt);
+    EXPECT_TRUE(testing::returns(
+        [&] { EXPECT_EQ(read_file(temp / "fifo", 10, Links::refuse), std::nullopt); }));
     EXPECT_FALSE(delete_own_file(temp / "fifo"));
     EXPECT_TRUE(delete_own_file(file));
     EXPECT_FALSE(std::filesystem::exists(file));

@@ -42,7 +42,7 @@ TEST_F(PlantedFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
         plant(kind, page);
 
         SettingsDocument document;
-        EXPECT_TRUE(returns([&document, this] { document = load_config(config_); }));
+        EXPECT_TRUE(returns([&document, this] { document = ConfigFile(config_).load(); }));
         EXPECT_EQ(document, SettingsDocument{});
 
         State state;
@@ -69,7 +69,7 @@ TEST_F(PlantedFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
 TEST_F(PlantedFiles, ALinkToARegularFileIsReadThrough) {
     std::ofstream(folder_ / "kept.json", std::ios::binary) << R"({"peso_pct": 40})";
     fs::create_symlink("kept.json", config_);
-    EXPECT_EQ(load_config(config_).general.peso_pct, 40);
+    EXPECT_EQ(ConfigFile(config_).load().general.peso_pct, 40);
 }
 
 // A link at the save's temporary name made it write through to the link's target; a FIFO
@@ -91,7 +91,7 @@ TEST_F(PlantedFiles, ALinkOrFifoAtATemporaryNameIsNeitherFollowedNorOpened) {
         settings.change([fifo](SettingValues& values) { values.peso_pct = fifo ? 60 : 61; });
         const std::string text =
             config_file_text(config_snapshot(settings.document()), TEXT_LINE_END);
-        EXPECT_TRUE(returns([&] { save_config(settings, config_); }));
+        EXPECT_TRUE(returns([&] { ConfigFile(config_).save(settings); }));
         EXPECT_EQ(read_file(config_), text);
         bool replaced = false;
         EXPECT_TRUE(returns([&] {
@@ -144,7 +144,7 @@ TEST_F(PlantedFiles, ASaveKeepsThePermissionsOfTheFileItReplaces) {
     for (const mode_t mode : {0600, 0640, 0664}) {
         std::ofstream(config_, std::ios::binary) << "{}";
         ASSERT_EQ(::chmod(config_.c_str(), mode), 0);
-        save_config(SettingsStore(), config_);
+        ConfigFile(config_).save(SettingsStore());
         struct stat info {};
         ASSERT_EQ(::stat(config_.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;

@@ -41,7 +41,7 @@ class SettingsFile : public ::testing::Test {
     }
     SettingsDocument load(const std::string& text) {
         write(text);
-        return load_config(path_);
+        return ConfigFile(path_).load();
     }
     // The file loaded as the program loads it, then saved once: nothing is kept beside it.
     void expect_saved_keeping_nothing() {
@@ -67,7 +67,7 @@ TEST_F(SettingsFile, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {
               default_config_file("\n"));
     EXPECT_EQ(config_file_text(config_snapshot(settings.document()), "\r\n"),
               default_config_file("\r\n"));
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_EQ(read(), default_config_file(TEXT_LINE_END));
     EXPECT_TRUE(others_in_folder().empty());
 }
@@ -75,7 +75,7 @@ TEST_F(SettingsFile, TheDefaultFileHasTheExactBytesWithEitherLineEnd) {
 TEST_F(SettingsFile, AChosenWheelIsWrittenAfterTheEighteenAndReadBack) {
     SettingsStore settings;
     settings.choose_wheel(WheelIdentity{"Volante \xc3\xa9", "030000006d0400004ec2000000000000"});
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     std::string expected = default_config_file(TEXT_LINE_END);
     expected.insert(expected.size() - 1 - TEXT_LINE_END.size(),
                     std::string(",") + std::string(TEXT_LINE_END) + "  \"wheel\": {" +
@@ -85,11 +85,11 @@ TEST_F(SettingsFile, AChosenWheelIsWrittenAfterTheEighteenAndReadBack) {
                         std::string(TEXT_LINE_END) + "  }");
     EXPECT_EQ(read(), expected);
 
-    SettingsStore reloaded(load_config(path_));
+    SettingsStore reloaded(ConfigFile(path_).load());
     EXPECT_EQ(reloaded.in_force()->wheel, settings.in_force()->wheel);
     // Going back to the first wheel gives the player's file back byte for byte.
     reloaded.choose_wheel(std::nullopt);
-    save_config(reloaded, path_);
+    ConfigFile(path_).save(reloaded);
     EXPECT_EQ(read(), default_config_file(TEXT_LINE_END));
 }
 
@@ -124,7 +124,7 @@ TEST_F(SettingsFile, AWheelsOwnSettingsAreWrittenAfterTheEighteenAndReadBack) {
     // A kind is written after the rest, and only while one is kept (not for the G29).
     settings.change_wheel({"TS-PC", "030000004f0400006ab6000000000000"},
                           [](WheelSettings& wheel) { wheel.start_from(WHEEL_KINDS[1]); });
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     std::vector<std::string> lines = testing::config_member_lines({}, 2, true);
     const WheelResponse& belt = WHEEL_KINDS[1].response;
     for (const std::string& line :
@@ -148,7 +148,7 @@ TEST_F(SettingsFile, AWheelsOwnSettingsAreWrittenAfterTheEighteenAndReadBack) {
     lines.insert(lines.begin(), "{");
     EXPECT_EQ(read(), testing::file_text(lines, TEXT_LINE_END));
 
-    SettingsStore reloaded(load_config(path_));
+    SettingsStore reloaded(ConfigFile(path_).load());
     EXPECT_EQ(reloaded.document().wheel_settings, settings.document().wheel_settings);
     EXPECT_EQ(reloaded.wheel_settings(g29.guid).response.min_force, 12);
     // A second wheel starts with the start values.
@@ -157,7 +157,7 @@ TEST_F(SettingsFile, AWheelsOwnSettingsAreWrittenAfterTheEighteenAndReadBack) {
     reloaded.change_wheel(g29, [](WheelSettings& wheel) { wheel = {}; });
     reloaded.change_wheel({"TS-PC", "030000004f0400006ab6000000000000"},
                           [](WheelSettings& wheel) { wheel = {}; });
-    save_config(reloaded, path_);
+    ConfigFile(path_).save(reloaded);
     EXPECT_EQ(read(), default_config_file(TEXT_LINE_END));
 }
 
@@ -216,14 +216,14 @@ TEST_F(SettingsFile, HandEditedWheelSettingsClampWhatIsOutOfRangeAndTakeTheStart
 
 TEST_F(SettingsFile, ASaveSaysWhetherTheFileWasWritten) {
     const SettingsStore settings;
-    EXPECT_TRUE(save_config(settings, path_));
+    EXPECT_TRUE(ConfigFile(path_).save(settings).written);
     // A folder that is gone: nothing written, and the caller is told so.
-    EXPECT_FALSE(save_config(settings, folder_ / "gone" / "config.json"));
+    EXPECT_FALSE(ConfigFile(folder_ / "gone" / "config.json").save(settings).written);
     EXPECT_FALSE(fs::exists(folder_ / "gone"));
 }
 
 TEST_F(SettingsFile, NoFileLeavesTheDefaultsAndCreatesNone) {
-    EXPECT_EQ(load_config(path_), SettingsDocument{});
+    EXPECT_EQ(ConfigFile(path_).load(), SettingsDocument{});
     EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -235,7 +235,7 @@ TEST_F(SettingsFile, AFileWithOnlyPesoSetsItAndItsCoefficients) {
     EXPECT_DOUBLE_EQ(in_force.MIN_FORCE, peso_from_pct(40).MIN_FORCE);
     EXPECT_EQ(in_force.retorno_pct, 86);
     EXPECT_EQ(in_force.ev_engate, 25);
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_EQ(Json::parse(read()).size(), 18u);
 }
 
@@ -256,7 +256,7 @@ TEST_F(SettingsFile, PercentagesAreConvertedClampedAndWrittenBackAsIntegers) {
     EXPECT_EQ(in_force.ev_frenagem, 5);
     EXPECT_EQ(in_force.ev_freio_motor, 5);
 
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     const Json saved = Json::parse(read());
     for (const SliderKey& key : SLIDER_KEYS) {
         SCOPED_TRACE(key.name);
@@ -268,7 +268,7 @@ TEST_F(SettingsFile, PercentagesAreConvertedClampedAndWrittenBackAsIntegers) {
 TEST_F(SettingsFile, EnabledInTheFileIsIgnoredAndNeverWritten) {
     const SettingsStore settings(load(R"({"enabled": false, "use_speed": false})"));
     EXPECT_FALSE(settings.in_force()->use_speed.on());
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_FALSE(Json::parse(read()).contains("enabled"));
 }
 
@@ -287,7 +287,7 @@ TEST_F(SettingsFile, AFaultyFileLeavesEveryDefault) {
 // A folder in the file's place aborted the start; a file of any size was read whole.
 TEST_F(SettingsFile, AFolderOrAnOversizedFileInItsPlaceLeavesEveryDefault) {
     fs::create_directory(path_);
-    EXPECT_EQ(load_config(path_).general.peso_pct, 15);
+    EXPECT_EQ(ConfigFile(path_).load().general.peso_pct, 15);
     fs::remove(path_);
 
     std::string text = R"({"peso_pct": 40})";
@@ -327,18 +327,26 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptBesideItBeforeTheFirstSaveAndNeverOve
         EXPECT_EQ(first.kept_as, "config.json.ilegivel");
         EXPECT_EQ(testing::read_file(kept), c.text);
         EXPECT_EQ(read(), file_of(settings));
-        // Kept once: later saves only write.
+        const std::string told = "config.json ilegivel: guardado como config.json.ilegivel";
+        EXPECT_EQ(file.notice(), told);
+        // Kept once: later saves only write, and the notice stays until dismissed.
         set(settings, SLIDER_KEYS[0], 56);
         const SettingsSaved second = file.save(settings);
         EXPECT_TRUE(second.written);
         EXPECT_EQ(second.kept_as, "");
         EXPECT_EQ(testing::read_file(kept), c.text);
+        EXPECT_EQ(file.notice(), told);
+        file.dismiss_notice();
+        EXPECT_EQ(file.notice(), "");
+        file.save(settings);
+        EXPECT_EQ(file.notice(), "");
 
         // Broken again on the next start: the earlier copy stays, the next number is taken.
         write(c.text + " ");
         ConfigFile again(path_);
         SettingsStore next(again.load());
         EXPECT_EQ(again.save(next).kept_as, "config.json.ilegivel.2");
+        EXPECT_EQ(again.notice(), "config.json ilegivel: guardado como config.json.ilegivel.2");
         EXPECT_EQ(testing::read_file(kept), c.text);
         EXPECT_EQ(testing::read_file(kept2), c.text + " ");
         fs::remove(kept);
@@ -444,7 +452,7 @@ TEST_F(SettingsFile, WhatIsLeftAtTheOldTemporaryNameNeitherBlocksASaveNorIsTouch
         }
         SettingsStore settings;
         set(settings, SLIDER_KEYS[0], as_folder ? 30 : 31);
-        save_config(settings, path_);
+        ConfigFile(path_).save(settings);
         EXPECT_EQ(read(), file_of(settings));
         EXPECT_EQ(others_in_folder(), std::vector<std::string>{"config.json.tmp"});
         EXPECT_EQ(fs::is_directory(stale), as_folder);
@@ -462,13 +470,13 @@ TEST_F(SettingsFile, ASwitchOfAnotherTypeIsKeptUntilItsFirstFlip) {
     EXPECT_TRUE(settings.in_force()->use_rpm_vib.on());
     EXPECT_FALSE(settings.in_force()->use_idle_vib.on());
 
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_NE(read().find("\"use_speed\": 0,"), std::string::npos);
     EXPECT_NE(read().find("\"use_rpm_vib\": \"sim\","), std::string::npos);
     EXPECT_NE(read().find("\"use_idle_vib\": [],"), std::string::npos);
 
     settings.change([](SettingValues& values) { values.use_speed = values.use_speed.flipped(); });
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_NE(read().find("\"use_speed\": true,"), std::string::npos);
 }
 
@@ -482,7 +490,7 @@ TEST_F(SettingsFile, NestingBeyondTheBoundLeavesEveryDefault) {
         const SettingsStore settings(load(nested(depth)));
         EXPECT_EQ(settings.in_force()->peso_pct, 15);
         EXPECT_EQ(settings.in_force()->use_speed.value(), Json(true));
-        save_config(settings, path_);
+        ConfigFile(path_).save(settings);
         EXPECT_EQ(Json::parse(read())["use_speed"], Json(true));
     }
 
@@ -495,9 +503,9 @@ TEST_F(SettingsFile, NestingBeyondTheBoundLeavesEveryDefault) {
 TEST_F(SettingsFile, AReadOnlyFileStaysAsItWasWhileTheChangeHoldsInMemory) {
     write(R"({"peso_pct": 40})");
     fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    SettingsStore settings(load_config(path_));
+    SettingsStore settings(ConfigFile(path_).load());
     set(settings, SLIDER_KEYS[0], 70);
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_EQ(read(), R"({"peso_pct": 40})");
     EXPECT_EQ(settings.in_force()->peso_pct, 70);
     EXPECT_TRUE(others_in_folder().empty());
@@ -505,12 +513,13 @@ TEST_F(SettingsFile, AReadOnlyFileStaysAsItWasWhileTheChangeHoldsInMemory) {
 
 TEST_F(SettingsFile, ASaveIntoAMissingFolderIsSwallowed) {
     const SettingsStore settings;
-    save_config(settings, folder_ / "gone" / "config.json");
+    ConfigFile(folder_ / "gone" / "config.json").save(settings);
     EXPECT_FALSE(fs::exists(folder_ / "gone"));
 }
 
 TEST_F(SettingsFile, ConcurrentSavesNeverMixTheirOutput) {
     SettingsStore settings;
+    ConfigFile file(path_);
     std::vector<std::thread> savers;
     for (int t = 0; t < 4; ++t) {
         savers.emplace_back([&, t] {
@@ -520,7 +529,7 @@ TEST_F(SettingsFile, ConcurrentSavesNeverMixTheirOutput) {
                 settings.change([&key](SettingValues& values) {
                     values.*key.member = (values.*key.member).flipped();
                 });
-                save_config(settings, path_);
+                file.save(settings);
             }
         });
     }
@@ -536,8 +545,8 @@ TEST_F(SettingsFile, WhatIsSavedLoadsBackTheSame) {
     set(first, SLIDER_KEYS[10], 99);
     first.change(
         [](SettingValues& values) { values.use_pitch_weight = values.use_pitch_weight.flipped(); });
-    save_config(first, path_);
-    const SettingsStore second(load_config(path_));
+    ConfigFile(path_).save(first);
+    const SettingsStore second(ConfigFile(path_).load());
     EXPECT_EQ(second.document(), first.document());
     EXPECT_DOUBLE_EQ(second.in_force()->K_VEL, retorno_from_pct(33));
 }
@@ -558,7 +567,7 @@ TEST_F(ProfileFile, ProfilesAreWrittenAfterTheEighteenWithTheSameWriter) {
     set(settings, SLIDER_KEYS[0], 40);
     save_for(settings, "Fendt 942");
     set(settings, SLIDER_KEYS[0], 80);  // lands in the profile
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     std::vector<std::string> lines{"{"};
     for (std::string& line : testing::config_member_lines({{"peso_pct", "40"}}, 2, true))
         lines.push_back(std::move(line));
@@ -585,7 +594,7 @@ TEST_F(ProfileFile, NamesWithAnyCharactersGoOutEscapedAndComeBackTheSame) {
         set(settings, SLIDER_KEYS[0], peso++);
     }
     settings.follow_vehicle("");
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
 
     const std::string text = read();
     for (const char c : text)
@@ -594,7 +603,7 @@ TEST_F(ProfileFile, NamesWithAnyCharactersGoOutEscapedAndComeBackTheSame) {
     EXPECT_NE(text.find(R"("\ud83d\ude9c Fendt": {)"), std::string::npos);
     EXPECT_NE(text.find(R"("Aspas \" barra \\ tab\tfim": {)"), std::string::npos);
 
-    SettingsStore reloaded(load_config(path_));
+    SettingsStore reloaded(ConfigFile(path_).load());
     const SettingsDocument saved = reloaded.document();
     ASSERT_EQ(saved.profiles.size(), names.size());
     peso = 20;
@@ -620,18 +629,18 @@ TEST_F(ProfileFile, AFileOfTheEighteenLoadsAndIsWrittenBackByteForByte) {
                                                  TEXT_LINE_END);
     SettingsStore settings(load(old));
     EXPECT_EQ(settings.in_force()->peso_pct, 42);
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_EQ(read(), old);
 
     // A profile made and deleted again leaves the player's file as it was.
     save_for(settings, "Fendt 942");
     set(settings, SLIDER_KEYS[0], 90);
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     // The 18 stand first, unchanged, for an older copy of the program.
     EXPECT_EQ(read().substr(0, old.size() - 1 - TEXT_LINE_END.size()),
               old.substr(0, old.size() - 1 - TEXT_LINE_END.size()));
     ASSERT_EQ(settings.delete_profile("Fendt 942"), ProfileRefusal::none);
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_EQ(read(), old);
     EXPECT_EQ(settings.in_force()->peso_pct, 42);
 }
@@ -644,7 +653,7 @@ TEST_F(ProfileFile, ABrokenProfilesMemberIsIgnoredWithoutTouchingTheEighteen) {
         EXPECT_EQ(settings.in_force()->peso_pct, 40);
         EXPECT_FALSE(settings.in_force()->use_speed.on());
         EXPECT_TRUE(settings.document().profiles.empty());
-        save_config(settings, path_);
+        ConfigFile(path_).save(settings);
         EXPECT_FALSE(Json::parse(read()).contains("profiles"));
     }
 }
@@ -661,7 +670,7 @@ TEST_F(ProfileFile, AHandEditedProfileKeepsEachBadValuesDefault) {
                     "ev_engate": null, "use_speed": 0, "use_rpm_vib": false, "enabled": false,
                     "outro": 1},
         "Trator": {"peso_pct": 3}}})");
-    const SettingsDocument document = load_config(path_);
+    const SettingsDocument document = ConfigFile(path_).load();
     EXPECT_EQ(document.general.peso_pct, 40);
     ASSERT_EQ(document.profiles.size(), 1u);
     // The name without its trailing space; the later entry of the same name is dropped.
@@ -695,10 +704,10 @@ TEST_F(ProfileFile, AtMostFiveHundredProfilesAndNamesOfAtMostTwoHundredCharacter
     const SettingsStore settings(load(document.dump()));
     EXPECT_EQ(settings.document().profiles.size(), MAX_PROFILES);  // the first 500
 
-    save_config(settings, path_);
+    ConfigFile(path_).save(settings);
     EXPECT_GT(read().size(), 1024u * 1024u);
     EXPECT_LE(read().size(), MAX_SETTINGS_SIZE / 2);
-    SettingsStore reloaded(load_config(path_));
+    SettingsStore reloaded(ConfigFile(path_).load());
     EXPECT_EQ(reloaded.document(), settings.document());
 
     // A 501st is refused; the 500 can still be saved again.

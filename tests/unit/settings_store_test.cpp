@@ -246,9 +246,10 @@ TEST(ProfileChanges, ATrayMenuChangeWhileAProfileIsInForceLandsInTheProfile) {
     SettingsStore settings(document_of(TWO_PROFILES));
     testing::FakeClock clock;
     Monitor monitor(clock);
+    ConfigFile file(path);
     PlayerActions actions(
         state, settings, monitor,
-        {.save_settings = [&path](const SettingsStore& store) { return save_config(store, path); },
+        {.save_settings = [&file](const SettingsStore& store) { return file.save(store); },
          .show_enabled = {},
          .autostart_enabled = {},
          .set_autostart = {}});
@@ -286,7 +287,7 @@ TEST(ProfileChanges, ATrayMenuChangeWhileAProfileIsInForceLandsInTheProfile) {
     EXPECT_FALSE(rpm.checked());
 
     // A restart keeps both.
-    SettingsStore restarted(load_config(path));
+    SettingsStore restarted(ConfigFile(path).load());
     EXPECT_TRUE(restarted.in_force()->use_speed.on());
     restarted.follow_vehicle("Case IH 7250");
     EXPECT_FALSE(restarted.in_force()->use_speed.on());
