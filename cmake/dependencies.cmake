@@ -2,22 +2,26 @@
 # their own include folders (never the system's /usr/include).
 if(CMAKE_CROSSCOMPILING)
     set(FFB_HEADER_STAGING "${CMAKE_BINARY_DIR}/staging/include")
-    foreach(dir nlohmann boost)
+    foreach(dir nlohmann boost utf8cpp)
         if(NOT EXISTS "${FFB_HEADER_STAGING}/${dir}")
             file(MAKE_DIRECTORY "${FFB_HEADER_STAGING}")
             file(CREATE_LINK "/usr/include/${dir}" "${FFB_HEADER_STAGING}/${dir}" SYMBOLIC)
         endif()
     endforeach()
     add_library(ffb_headers INTERFACE)
-    target_include_directories(ffb_headers SYSTEM INTERFACE "${FFB_HEADER_STAGING}")
+    # utfcpp's own headers are included as its CMake package on Linux gives them: <utf8.h>.
+    target_include_directories(ffb_headers SYSTEM INTERFACE "${FFB_HEADER_STAGING}"
+                                                            "${FFB_HEADER_STAGING}/utf8cpp")
     # Asio's sockets are Winsock 2; with these, code that uses Boost.Asio/Beast links for
     # Windows as it stands.
     target_link_libraries(ffb_headers INTERFACE ws2_32 mswsock)
 else()
     find_package(nlohmann_json 3 REQUIRED)
     find_package(Boost 1.81 REQUIRED)
+    find_package(utf8cpp REQUIRED)
     add_library(ffb_headers INTERFACE)
-    target_link_libraries(ffb_headers INTERFACE nlohmann_json::nlohmann_json Boost::headers)
+    target_link_libraries(ffb_headers INTERFACE nlohmann_json::nlohmann_json Boost::headers
+                                                utf8cpp)
 endif()
 
 # SDL2 and GoogleTest for Windows are built once per machine with mingw and cached; the

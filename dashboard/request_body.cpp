@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <utf8.h>
+
 namespace ffb {
 
 namespace {
@@ -44,66 +46,41 @@ Detected detect_encoding(std::string_view b) {
     return {Encoding::utf8, 0};
 }
 
-void append_utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xc0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xe0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    }
-}
-
-std::uint32_t read_unit(std::string_view b, std::size_t at, int size, bool big_endian) {
-    std::uint32_t unit = 0;
-    for (int k = 0; k < size; ++k) {
-        const auto byte = static_cast<unsigned char>(b[at + (big_endian ? k : size - 1 - k)]);
-        unit = (unit << 8) | byte;
-    }
-    return unit;
-}
-
-std::optional<std::string> utf16_to_utf8(std::string_view b, bool big_endian) {
-    if (b.size() % 2 != 0)
+// The body's code units of `Unit`'s size in the byte order given; none when the bytes do not
+// split into whole units.
+template <class Unit>
+std::optional<std::basic_string<Unit>> read_units(std::string_view b, bool big_endian) {
+    constexpr std::size_t size = sizeof(Unit);
+    if (b.size() % size != 0)
         return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < b.size(); i += 2) {
-        std::uint32_t code = read_unit(b, i, 2, big_endian);
-        if (code >= 0xd800 && code <= 0xdbff) {
-            if (i + 4 > b.size())
-                return std::nullopt;
-            const std::uint32_t low = read_unit(b, i + 2, 2, big_endian);
-            if (low < 0xdc00 || low > 0xdfff)
-                return std::nullopt;
-            code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
-            i += 2;
-        } else if (code >= 0xdc00 && code <= 0xdfff) {
-            return std::nullopt;
+    std::basic_string<Unit> units;
+    units.reserve(b.size() / size);
+    for (std::size_t at = 0; at < b.size(); at += size) {
+        std::uint32_t unit = 0;
+        for (std::size_t k = 0; k < size; ++k) {
+            const auto byte = static_cast<unsigned char>(b[at + (big_endian ? k : size - 1 - k)]);
+            unit = (unit << 8) | byte;
         }
-        append_utf8(out, code);
+        units += static_cast<Unit>(unit);
     }
-    return out;
+    return units;
 }
 
-std::optional<std::string> utf32_to_utf8(std::string_view b, bool big_endian) {
-    if (b.size() % 4 != 0)
+// A lone surrogate, or a code point beyond U+10FFFF, makes the whole body undecodable, as
+// malformed UTF-8 is to the JSON parser: nothing of it is replaced and then taken as meant.
+template <class Unit>
+std::optional<std::string> to_utf8(std::string_view b, bool big_endian) {
+    const std::optional<std::basic_string<Unit>> units = read_units<Unit>(b, big_endian);
+    if (!units)
         return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < b.size(); i += 4) {
-        const std::uint32_t code = read_unit(b, i, 4, big_endian);
-        if (code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return std::nullopt;
-        append_utf8(out, code);
+    try {
+        if constexpr (sizeof(Unit) == 2)
+            return utf8::utf16to8(*units);
+        else
+            return utf8::utf32to8(*units);
+    } catch (const utf8::exception&) {
+        return std::nullopt;
     }
-    return out;
 }
 
 }  // namespace
@@ -118,11 +95,11 @@ Json parse_request_body(std::string_view bytes) {
             break;
         case Encoding::utf16le:
         case Encoding::utf16be:
-            text = utf16_to_utf8(bytes, detected.encoding == Encoding::utf16be);
+            text = to_utf8<char16_t>(bytes, detected.encoding == Encoding::utf16be);
             break;
         case Encoding::utf32le:
         case Encoding::utf32be:
-            text = utf32_to_utf8(bytes, detected.encoding == Encoding::utf32be);
+            text = to_utf8<char32_t>(bytes, detected.encoding == Encoding::utf32be);
             break;
     }
     if (!text)

@@ -17,6 +17,13 @@ double spring_magnitude(int pos, double K, double MIN_FORCE) {
     return (CENTER_FLOOR + MIN_FORCE) * ramp_progress + K * std::abs(pos / AXIS_RANGE);
 }
 
+double spring_force(int pos, double K, double MIN_FORCE) {
+    if (in_center_band(pos))
+        return 0.0;
+    const double magnitude = spring_magnitude(pos, K, MIN_FORCE);
+    return pos > 0 ? magnitude : -magnitude;
+}
+
 double damping_force(int velocity, double K_VEL) {
     return -K_VEL * std::clamp(velocity / VEL_NORM, -1.0, 1.0);
 }

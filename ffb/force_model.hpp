@@ -17,6 +17,10 @@ bool in_center_band(int pos);
 // CENTER_RAMP raw units beyond the band, plus a slope over the whole travel.
 double spring_magnitude(int pos, double K, double MIN_FORCE);
 
+// The centring spring at a raw position, before the telemetry weighs it: none inside the centre
+// band, else spring_magnitude with the sign of the position.
+double spring_force(int pos, double K, double MIN_FORCE);
+
 // Damper term for a velocity in raw units per tick; opposes the motion.
 double damping_force(int velocity, double K_VEL);
 

@@ -23,10 +23,10 @@ ForceTerms steady_terms(State& state, const Settings& settings, Clock& clock, in
     const bool tip_risk = is_tip_risk(state, settings, ratio);
 
     ForceTerms terms;
+    // Inside the band there is no spring to weigh, so telemetry that is not finite leaves it 0.
     if (!in_center_band(pos)) {
-        double magnitude = spring_magnitude(pos, settings.K, settings.MIN_FORCE);
-        magnitude = apply_magnitude_factors(state, settings, magnitude, tip_risk);
-        terms.spring = pos > 0 ? magnitude : -magnitude;
+        terms.spring = apply_magnitude_factors(
+            state, settings, spring_force(pos, settings.K, settings.MIN_FORCE), tip_risk);
     }
     terms.damper = damping_force(velocity, settings.K_VEL);
 

@@ -46,8 +46,8 @@ double mass_ratio(const State& state);
 
 bool is_tip_risk(const State& state, const Settings& settings, double mass_ratio);
 
-// The spring magnitude times the speed, engine-off, road-lightness and pitch factors, in that
-// order, each where its switch and condition allow.
+// The spring, signed as spring_force gives it, times the speed, engine-off, road-lightness and
+// pitch factors, in that order, each where its switch and condition allow.
 double apply_magnitude_factors(const State& state, const Settings& settings, double magnitude,
                                bool is_tip_risk);
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config python3
-    libsdl2-dev nlohmann-json3-dev libboost1.81-dev
+    libsdl2-dev nlohmann-json3-dev libboost1.81-dev libutfcpp-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     qt6-base-dev

@@ -7,7 +7,9 @@
 namespace ffb {
 
 std::size_t decode_utf8_dropping_invalid(std::string_view bytes, std::string& text) {
-    // Valid text is copied a whole span at a time, up to the next byte that is dropped.
+    // Valid text is copied a whole span at a time, up to the next byte that is dropped. The span
+    // is found by this loop rather than by utfcpp's find_invalid, which takes three times as
+    // long over the exporter's bodies (telemetry_bench's BM_DecodeUtf8).
     std::size_t span = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {

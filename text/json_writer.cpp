@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <utf8.h>
+
 #include "text/plain_text.hpp"
 
 namespace ffb {
@@ -24,16 +26,17 @@ void append_unicode_escape(std::string& out, std::uint32_t unit) {
     out += hex;
 }
 
-// Decodes one UTF-8 character at `i`; an invalid one gives U+FFFD and consumes one byte, so a
-// stray byte from outside can never make the output anything but ASCII.
-std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
-    const Utf8Sequence sequence = utf8_sequence_at(text, i);
-    if (!sequence.whole()) {
-        ++i;
-        return 0xfffd;
-    }
-    i += sequence.length;
-    return sequence.code;
+// Writes the bytes beyond ASCII from `at` to the next ASCII byte as \u escapes of their UTF-16
+// units, which is what an escape names, and returns where they end. Stray bytes are written as
+// shown_as_utf8 shows them, so nothing from outside can make the output anything but ASCII, and
+// a name reads back as the program shows it.
+std::size_t write_beyond_ascii(std::string& out, std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+        ++end;
+    for (const char16_t unit : utf8::utf8to16(shown_as_utf8(text.substr(at, end - at))))
+        append_unicode_escape(out, unit);
+    return end;
 }
 
 bool needs_no_escape(char c) {
@@ -55,14 +58,7 @@ void write_string(std::string& out, std::string_view text) {
         }
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
-            const std::uint32_t code = next_code_point(text, i);
-            if (code >= 0x10000) {
-                const std::uint32_t v = code - 0x10000;
-                append_unicode_escape(out, 0xd800 + (v >> 10));
-                append_unicode_escape(out, 0xdc00 + (v & 0x3ff));
-            } else {
-                append_unicode_escape(out, code);
-            }
+            i = write_beyond_ascii(out, text, i);
             continue;
         }
         ++i;

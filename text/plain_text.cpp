@@ -1,5 +1,7 @@
 #include "text/plain_text.hpp"
 
+#include <utf8.h>
+
 namespace ffb {
 
 namespace {
@@ -62,29 +64,22 @@ Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t at) {
 }
 
 bool is_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const Utf8Sequence sequence = utf8_sequence_at(text, at);
-        if (!sequence.whole())
-            return false;
-        at += sequence.length;
-    }
-    return true;
+    return utf8::is_valid(text);
 }
 
 std::string shown_as_utf8(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const Utf8Sequence sequence = utf8_sequence_at(text, at);
-        if (sequence.whole()) {
-            shown += text.substr(at, sequence.length);
-            at += sequence.length;
-        } else {
-            shown += "\xef\xbf\xbd";
-            ++at;
-        }
+    for (;;) {
+        const std::size_t invalid = utf8::find_invalid(text);
+        shown += text.substr(0, invalid);
+        if (invalid == std::string_view::npos)
+            return shown;
+        // One replacement per byte, not one per broken sequence as utfcpp's replace_invalid
+        // gives: the names that replies have shown so far must still match.
+        shown += "\xef\xbf\xbd";
+        text.remove_prefix(invalid + 1);
     }
-    return shown;
 }
 
 std::size_t character_count(std::string_view text) {

@@ -35,8 +35,9 @@ class DashboardFixture : public ::testing::Test {
         actions_ = std::make_unique<PlayerActions>(state_, *settings_holder_, monitor_, outlets());
     }
 
-    // The settings of the program now started.
+    // The settings of the program now started, and its actions.
     SettingsStore& settings() { return *settings_holder_; }
+    PlayerActions& actions() { return *actions_; }
 
     DashboardHandler handler() {
         return DashboardHandler({actions_.get(), [this] { return page_; }}, 8787);

@@ -11,21 +11,17 @@ constexpr double K_DEFAULT = 0.05475;
 constexpr double MIN_FORCE_DEFAULT = 0.0725;
 constexpr double K_VEL_DEFAULT = 0.0596;
 
-TEST(BaseSpring, FollowsTheWorkedTable) {
+TEST(BaseSpring, FollowsTheWorkedTableOnBothSides) {
     struct Case {
         int pos;
         std::int16_t level;
     };
     const PesoCoefficients peso = peso_from_pct(15);
-    for (const Case c : {Case{149, 0}, Case{150, 8}, Case{300, 2432}, Case{450, 4857},
-                         Case{16384, 5730}, Case{-32768, -6627}}) {
+    for (const Case c : {Case{0, 0}, Case{149, 0}, Case{-149, 0}, Case{150, 8}, Case{-150, -8},
+                         Case{300, 2432}, Case{450, 4857}, Case{-450, -4857}, Case{16384, 5730},
+                         Case{32767, 6627}, Case{-32768, -6627}}) {
         SCOPED_TRACE(c.pos);
-        double spring = 0.0;
-        if (!in_center_band(c.pos)) {
-            const double magnitude = spring_magnitude(c.pos, peso.K, peso.MIN_FORCE);
-            spring = c.pos > 0 ? magnitude : -magnitude;
-        }
-        EXPECT_EQ(level_from_force(spring), c.level);
+        EXPECT_EQ(level_from_force(spring_force(c.pos, peso.K, peso.MIN_FORCE)), c.level);
     }
 }
 

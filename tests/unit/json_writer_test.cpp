@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "text/json_writer.hpp"
+#include "text/plain_text.hpp"
 
 namespace ffb {
 namespace {
@@ -57,6 +58,17 @@ TEST(WriteJsonLine, WritesEachValueInTheDashboardForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(write_json_line(c.value), c.expected);
+    }
+}
+
+// The page knows a device's name by what a reply wrote of it; the program compares names as
+// shown_as_utf8 gives them, so the two must replace stray bytes alike.
+TEST(WriteJsonLine, WritesANameAsItIsShown) {
+    for (const char* bytes : {"Volante \xc3\xa9", "a\x80z\xe2\x82", "\xc0\xaf\xed\xa0\x80",
+                              "\xf4\x90\x80\x80\xf0\x9f\x9a\x9c", "\xe2\xc3\xa9\xff"}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(Json::parse(write_json_line(Json(bytes))).get<std::string>(),
+                  shown_as_utf8(bytes));
     }
 }
 
