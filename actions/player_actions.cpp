@@ -32,9 +32,11 @@ std::string button_text(const std::optional<int>& button) {
 
 }  // namespace
 
-PlayerActions::PlayerActions(State& state, SettingsStore& settings, Monitor& monitor,
-                             ActionOutlets outlets)
+PlayerActions::PlayerActions(State& state, const ProgramStatus& status, WheelTasks& wheel_tasks,
+                             SettingsStore& settings, Monitor& monitor, ActionOutlets outlets)
     : state_(state),
+      status_(status),
+      wheel_tasks_(wheel_tasks),
       settings_(settings),
       monitor_(monitor),
       outlets_(std::move(outlets)),
@@ -131,7 +133,7 @@ std::shared_ptr<const Settings> PlayerActions::reset_values(
 bool PlayerActions::choose_wheel(const std::optional<WheelIdentity>& wheel) {
     std::optional<WheelIdentity> listed;
     if (wheel) {
-        const WheelReport report = state_.wheel_state.load();
+        const WheelReport report = status_.wheel_state.load();
         const std::optional<std::size_t> at = find_listed_wheel(report.wheels, wheel);
         if (!at)
             return false;
@@ -144,7 +146,7 @@ bool PlayerActions::choose_wheel(const std::optional<WheelIdentity>& wheel) {
 }
 
 std::optional<WheelIdentity> PlayerActions::wheel_in_use() const {
-    WheelReport report = state_.wheel_state.load();
+    WheelReport report = status_.wheel_state.load();
     if (report.status != WheelStatus::in_use)
         return std::nullopt;
     return std::move(report.current);
@@ -181,7 +183,7 @@ std::optional<WheelSettings> PlayerActions::change_wheel_settings(
 std::string PlayerActions::listen_for_button() {
     if (!wheel_in_use())
         return "Nenhum volante em uso";
-    state_.wheel_tasks.ask_listen();
+    wheel_tasks_.ask_listen();
     monitor_.note("Aguardando um botao do volante");
     return {};
 }
@@ -189,7 +191,7 @@ std::string PlayerActions::listen_for_button() {
 std::string PlayerActions::measure_min_force() {
     if (!wheel_in_use())
         return "Nenhum volante em uso";
-    if (!state_.wheel_tasks.ask_measure())
+    if (!wheel_tasks_.ask_measure())
         return "Uma medicao ja esta em andamento";
     monitor_.note("Medindo a forca minima do volante");
     return {};

@@ -10,12 +10,14 @@
 #include "monitor/monitor.hpp"
 #include "settings/settings_file.hpp"
 #include "settings/settings_store.hpp"
+#include "state/program_status.hpp"
 #include "state/state.hpp"
+#include "state/wheel_tasks.hpp"
 
 namespace ffb {
 
-// What an action reaches beyond the record, the settings and the journal. The start sequence
-// wires these to the settings file, the tray and the system; tests wire fakes.
+// What an action reaches beyond the record, the force worker, the settings and the journal. The
+// start sequence wires these to the settings file, the tray and the system; tests wire fakes.
 struct ActionOutlets {
     // Writes config.json from the settings as they stand when it runs; not written when it
     // could not. Runs on `saver` when one is given.
@@ -47,7 +49,10 @@ struct ActionOutlets {
 // thread; a save is only asked for here, and written, with its journal line, on the saver.
 class PlayerActions {
   public:
-    PlayerActions(State& state, SettingsStore& settings, Monitor& monitor, ActionOutlets outlets);
+    // `status` and `wheel_tasks` are the force-feedback worker's own (ffb/ffb_worker.hpp): the
+    // wheel it publishes, and its mailbox for what is asked of that wheel.
+    PlayerActions(State& state, const ProgramStatus& status, WheelTasks& wheel_tasks,
+                  SettingsStore& settings, Monitor& monitor, ActionOutlets outlets);
 
     // The master switch "FFB ativo": off at once, back on with the glide; the icon follows.
     // Never saved: every start begins on. Returns the switch as it now stands.
@@ -118,6 +123,8 @@ class PlayerActions {
 
     // What the sources of actions show.
     const State& state() const { return state_; }
+    const ProgramStatus& status() const { return status_; }
+    const WheelTasks& wheel_tasks() const { return wheel_tasks_; }
     const SettingsStore& settings() const { return settings_; }
     Monitor& monitor() const { return monitor_; }
 
@@ -131,6 +138,8 @@ class PlayerActions {
     void write_settings();
 
     State& state_;
+    const ProgramStatus& status_;
+    WheelTasks& wheel_tasks_;
     SettingsStore& settings_;
     Monitor& monitor_;
     const ActionOutlets outlets_;

@@ -18,6 +18,7 @@
 #include "dashboard/dashboard_address.hpp"
 #include "dashboard/dashboard_server.hpp"
 #include "dashboard/page_file.hpp"
+#include "ffb/ffb_worker.hpp"
 #include "ffb/wheel.hpp"
 #include "ffb/wheel_lifecycle.hpp"
 #include "host/clock.hpp"
@@ -39,17 +40,16 @@ struct Folders {
     // This program as it was started; the system's answer may change while it runs (replaced
     // by an update, moved, deleted).
     std::filesystem::path EXECUTABLE;
-    std::filesystem::path APP_DIR;
     std::filesystem::path BASE_DIR;
     std::filesystem::path CONFIG_PATH;
     std::filesystem::path LOG_PATH;
 };
 
-// What every thread shares; made once in main before any worker starts.
+// What the workers start from; made once in main before any of them starts. The force worker is
+// made there too, so that the actions can be handed its status and its tasks; its thread alone
+// runs it.
 struct Program {
-    ffb::State& state;
-    ffb::SettingsStore& settings;
-    ffb::Monitor& monitor;
+    ffb::FfbWorker& force;
     ffb::PlayerActions& actions;
     ffb::Recordings& recordings;
 };
@@ -68,11 +68,7 @@ void notify_player(const std::string& message) {
 // The force-feedback, telemetry and dashboard workers, in that order; detached, because the
 // process ends with the tray loop whatever they are doing.
 void start_workers(const Program& program, const Folders& folders) {
-    std::thread([program] {
-        auto wheel = ffb::make_wheel();
-        ffb::ffb_loop({program.state, program.settings, program.monitor, ffb::system_clock()},
-                      *wheel, std::cout, notify_player, program.actions);
-    }).detach();
+    std::thread([program] { ffb::ffb_loop(program.force, std::cout); }).detach();
     std::thread([program] {
         auto endpoint = ffb::make_telemetry_endpoint();
         ffb::telemetry_loop(program.recordings.sink(), *endpoint, ffb::system_clock());
@@ -114,7 +110,7 @@ int main(int argc, char** argv) {
 
     // Fixed once, never changed; they outlive every worker because the process ends with
     // _Exit and never unwinds them.
-    static const Folders folders{ffb::executable_path(), ffb::executable_dir(), ffb::resource_dir(),
+    static const Folders folders{ffb::executable_path(), ffb::resource_dir(),
                                  ffb::executable_dir() / "config.json",
                                  ffb::executable_dir() / "ffb_tray.log"};
     static ffb::State& state = *new ffb::State();
@@ -130,8 +126,14 @@ int main(int argc, char** argv) {
     static ffb::Recordings& recordings =
         *new ffb::Recordings(folders.CONFIG_PATH.parent_path() / ffb::RECORDINGS_FOLDER, state,
                              settings, monitor, ffb::system_clock());
+    // Made here, before the actions that are handed its status and its tasks; the wheel is only
+    // made here too, since SDL starts with its first call, init(), on the worker's own thread.
+    static ffb::FfbWorker& force =
+        *new ffb::FfbWorker{{state, settings, monitor, ffb::system_clock()},
+                            *ffb::make_wheel().release(),
+                            notify_player};
     static ffb::PlayerActions& actions = *new ffb::PlayerActions(
-        state, settings, monitor,
+        state, force.status, force.tasks, settings, monitor,
         {.save_settings = [](const ffb::SettingsStore& store) { return config_file.save(store); },
          // From the menu on the main thread, from the dashboard's request threads; without a
          // tray there is nothing to recolour.
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
          .config_file = &config_file});
     if (config_file.unparsable())
         actions.write_settings_soon();
-    static const Program program{state, settings, monitor, actions, recordings};
+    force.actions = &actions;
+    static const Program program{force, actions, recordings};
 
     // Every action runs inside the tray loop, after `icon` exists.
     static const ffb::TrayMenu menu = ffb::build_tray_menu(

@@ -22,7 +22,9 @@ struct Program {
     ffb::State state;
     ffb::SettingsStore settings;
     ffb::Monitor monitor{clock, ffb::Monitor::Keeping::nothing};
-    ffb::PlayerActions actions{state, settings, monitor, {}};
+    ffb::ProgramStatus status;
+    ffb::WheelTasks tasks;
+    ffb::PlayerActions actions{state, status, tasks, settings, monitor, {}};
     ffb::DashboardHandler handler{{.actions = &actions, .read_page = {}}, 8787};
 };
 

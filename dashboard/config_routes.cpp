@@ -110,7 +110,7 @@ Reply post_set_slider(PlayerActions& actions, const RouteRequest& request) {
 }
 
 Reply get_wheels(PlayerActions& actions, const RouteRequest&) {
-    return json_reply(get_wheels_payload(actions.state(), *actions.settings().in_force()));
+    return json_reply(get_wheels_payload(actions.status(), *actions.settings().in_force()));
 }
 
 Reply post_wheel(PlayerActions& actions, const RouteRequest& request) {

@@ -54,7 +54,7 @@ std::optional<std::uint64_t> forces_since(std::string_view target) {
     return since;
 }
 
-Json forces_payload(const State& state, const Settings& settings, Monitor& monitor,
+Json forces_payload(const ProgramStatus& status, const Settings& settings, Monitor& monitor,
                     std::uint64_t since, double now) {
     std::uint64_t latest = monitor.forces().latest();
     if (since > latest)
@@ -82,7 +82,7 @@ Json forces_payload(const State& state, const Settings& settings, Monitor& monit
     health_json["telemetry_stalled"] = health.telemetry_stalled;
     // The rate the loop is set to run at, to judge ticks_per_second by; without a wheel the loop
     // only waits, and its rate says nothing.
-    const WheelReport report = state.wheel_state.load();
+    const WheelReport report = status.wheel_state.load();
     health_json["tick_rate"] =
         report.status == WheelStatus::in_use
             ? Json(tick_rate_of(settings.wheel_settings, report.current.guid))
@@ -97,7 +97,7 @@ Json forces_payload(const State& state, const Settings& settings, Monitor& monit
     payload["fields"] = std::move(fields);
     payload["samples"] = std::move(samples);
     payload["health"] = std::move(health_json);
-    payload["wheel"] = get_wheels_payload(state, settings);
+    payload["wheel"] = get_wheels_payload(status, settings);
     return payload;
 }
 

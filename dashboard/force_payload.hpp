@@ -7,7 +7,7 @@
 
 #include "monitor/monitor.hpp"
 #include "settings/settings.hpp"
-#include "state/state.hpp"
+#include "state/program_status.hpp"
 
 namespace ffb {
 
@@ -26,7 +26,7 @@ std::optional<std::uint64_t> forces_since(std::string_view target);
 // record or beyond its newest), the newest sequence, the health figures at `now`
 // (at most HEALTH_REFRESH old) and the
 // wheel's state as GET /wheels gives it.
-Json forces_payload(const State& state, const Settings& settings, Monitor& monitor,
+Json forces_payload(const ProgramStatus& status, const Settings& settings, Monitor& monitor,
                     std::uint64_t since, double now);
 
 // GET /journal: the journal's events, oldest first.

@@ -29,7 +29,7 @@ Reply get_forces(PlayerActions& actions, const RouteRequest& request) {
     if (!since)
         return text_reply(400, "Pedido invalido: use /forces?since=N");
     Monitor& monitor = actions.monitor();
-    return json_reply(forces_payload(actions.state(), *actions.settings().in_force(), monitor,
+    return json_reply(forces_payload(actions.status(), *actions.settings().in_force(), monitor,
                                      *since, monitor.clock().monotonic()));
 }
 

@@ -58,8 +58,8 @@ Json get_config_payload(const State& state, const Settings& settings) {
     return payload;
 }
 
-Json get_wheels_payload(const State& state, const Settings& settings) {
-    const WheelReport report = state.wheel_state.load();
+Json get_wheels_payload(const ProgramStatus& status, const Settings& settings) {
+    const WheelReport report = status.wheel_state.load();
     const std::optional<WheelIdentity>& choice = settings.wheel;
     const bool has_current =
         report.status == WheelStatus::in_use || report.status == WheelStatus::lost;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "settings/settings.hpp"
+#include "state/program_status.hpp"
 #include "state/state.hpp"
 
 namespace ffb {
@@ -72,6 +73,6 @@ Json get_config_payload(const State& state, const Settings& settings);
 // the player's `choice` (null for the first wheel), then the places in `wheels` of the wheel the
 // choice names (`chosen`, find_listed_wheel) and of the wheel in use (`in_use`), each null for
 // none.
-Json get_wheels_payload(const State& state, const Settings& settings);
+Json get_wheels_payload(const ProgramStatus& status, const Settings& settings);
 
 }  // namespace ffb

@@ -34,7 +34,7 @@ Json wheel_settings_payload(const PlayerActions& actions) {
     payload["ffb_button"] = settings.ffb_button ? Json(*settings.ffb_button) : Json(nullptr);
     payload["tick_rate"] = settings.tick_rate;
     payload["kind"] = settings.kind ? Json(std::string(settings.kind->key)) : Json(nullptr);
-    const WheelTasks& tasks = actions.state().wheel_tasks;
+    const WheelTasks& tasks = actions.wheel_tasks();
     const MeasureReport report = tasks.measure();
     Json measure = Json::object();
     measure["state"] = measure_stage_name(report.stage);

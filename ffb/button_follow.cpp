@@ -25,7 +25,7 @@ void listen_for_press(FfbWorker& worker, double now) {
 void follow_buttons(FfbWorker& worker, double now) {
     ButtonFollow& buttons = worker.buttons;
     const WheelButtons down = worker.life.device->buttons();
-    WheelTasks& tasks = worker.context.state.wheel_tasks;
+    WheelTasks& tasks = worker.tasks;
     if (buttons.listen) {
         const std::optional<int> press = buttons.listen->press(down);
         if (!press && !buttons.listen->timed_out(now))
@@ -50,7 +50,7 @@ void follow_buttons(FfbWorker& worker, double now) {
 
 void drop_buttons(FfbWorker& worker) {
     if (std::exchange(worker.buttons.listen, std::nullopt))
-        worker.context.state.wheel_tasks.end_listen();
+        worker.tasks.end_listen();
     worker.buttons = ButtonFollow{};
 }
 

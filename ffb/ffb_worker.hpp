@@ -11,6 +11,8 @@
 #include "ffb/force_tick.hpp"
 #include "ffb/min_force_measure.hpp"
 #include "ffb/wheel.hpp"
+#include "state/program_status.hpp"
+#include "state/wheel_tasks.hpp"
 
 namespace ffb {
 
@@ -49,8 +51,10 @@ struct WheelLife {
     LossWatch loss;
 };
 
-// The force-feedback worker: the wheel's life and, while a wheel is in use, its ticks. Owned by
-// that worker alone.
+// The force-feedback worker: the wheel's life and, while a wheel is in use, its ticks. Made
+// before the threads start, so that its status and its tasks can be handed to the actions; from
+// then on touched by that worker's thread alone, but for `status` and `tasks`, which are safe
+// from any thread.
 struct FfbWorker {
     FfbContext context;
     Wheel& wheel;
@@ -60,6 +64,12 @@ struct FfbWorker {
     // the player's actions, as the tray's and the page's do. Without them the button binds and
     // flips nothing and a measurement stores nothing.
     PlayerActions* actions = nullptr;
+    // What this worker publishes of its wheel: written here alone, read by the actions and,
+    // through them, the page.
+    ProgramStatus status{};
+    // The page's requests to the wheel in use: posted by the actions from any thread, taken and
+    // answered here at the next tick.
+    WheelTasks tasks{};
     WheelLife life{};
     std::optional<TickState> tick{};  // while a wheel is in use
     ButtonFollow buttons{};

@@ -156,7 +156,6 @@ void ffb_tick(const FfbContext& context, WheelDevice& wheel, TickState& tick,
     const std::int16_t shaped = response_level(glided, response);
     tick.level = shaped;
     const std::int16_t level = stabilised_level(shaped, terms.stabiliser, response.max_force);
-    state.glide_active.store(tick.glide.active());
     tick.update_ok = wheel.update_level(tick.effect_id, level);
     record_tick(context, pos, velocity, enabled, terms, level, tick.stalled);
 }

@@ -21,7 +21,7 @@ void end_measure(FfbWorker& worker, MeasureReport report) {
                                     ? "Forca minima medida: " + std::to_string(*report.min_force) +
                                           " %"
                                     : "Medicao da forca minima falhou: " + report.message);
-    worker.context.state.wheel_tasks.report_measure(std::move(report));
+    worker.tasks.report_measure(std::move(report));
 }
 
 MeasureReport failed(std::string_view message) {
@@ -63,7 +63,7 @@ void measure_over(FfbWorker& worker) {
 void start_measure(FfbWorker& worker, double now) {
     const FfbContext& context = worker.context;
     if (!context.state.enabled.load()) {
-        context.state.wheel_tasks.report_measure(failed(MEASURE_SWITCHED_OFF));
+        worker.tasks.report_measure(failed(MEASURE_SWITCHED_OFF));
         return;
     }
     worker.measure.emplace(

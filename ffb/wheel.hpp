@@ -20,7 +20,8 @@ inline constexpr unsigned HAPTIC_AUTOCENTER = 1u << 13;
 
 // One joystick held open together with its haptic device for as long as the object lives;
 // letting it go closes both (haptic first), which also ends its effect. Every call is made from
-// the force-feedback worker. The implementation owns the effect record: the tick can change
+// the force-feedback worker (checked in debug builds: ffb/wheel_thread.hpp), and so is the
+// closing. The implementation owns the effect record: the tick can change
 // only its level, the start-up sweep also its direction.
 class WheelDevice {
   public:
@@ -55,6 +56,8 @@ class Wheel {
   public:
     virtual ~Wheel() = default;
 
+    // The first call, made by the force-feedback worker as it starts: from then on every call
+    // to the wheel and its devices comes from that thread (checked in debug builds).
     virtual void init() = 0;
     virtual void update() = 0;         // hot-plug detection, before a search
     virtual int joystick_count() = 0;  // joysticks present at the last update

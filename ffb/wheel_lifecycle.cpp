@@ -35,7 +35,7 @@ void publish(FfbWorker& worker, WheelStatus status, const std::vector<WheelCandi
     WheelReport report{status, worker.life.current, {}};
     for (const WheelCandidate& candidate : wheels)
         report.wheels.push_back(candidate.identity);
-    worker.context.state.wheel_state.store(std::move(report));
+    worker.status.wheel_state.store(std::move(report));
 }
 
 std::optional<WheelIdentity> wheel_choice(const FfbWorker& worker) {
@@ -44,7 +44,7 @@ std::optional<WheelIdentity> wheel_choice(const FfbWorker& worker) {
 
 // The page's requests, taken by the worker that holds the wheel.
 void take_requests(FfbWorker& worker) {
-    WheelTasks& tasks = worker.context.state.wheel_tasks;
+    WheelTasks& tasks = worker.tasks;
     const double now = worker.context.clock.monotonic();
     if (tasks.take_listen())
         listen_for_press(worker, now);
@@ -54,7 +54,7 @@ void take_requests(FfbWorker& worker) {
 
 // Without a wheel nothing the page asks of one can be done.
 void turn_down_requests(FfbWorker& worker) {
-    WheelTasks& tasks = worker.context.state.wheel_tasks;
+    WheelTasks& tasks = worker.tasks;
     if (tasks.take_listen())
         tasks.end_listen();
     if (tasks.take_measure())
@@ -128,10 +128,9 @@ void lose(FfbWorker& worker, double now, std::ostream& out) {
     life.lost = true;
     life.missing = true;
     life.next_search = now + WHEEL_SEARCH_PERIOD;
-    State& state = worker.context.state;
-    WheelReport report = state.wheel_state.load();
+    WheelReport report = worker.status.wheel_state.load();
     report.status = WheelStatus::lost;
-    state.wheel_state.store(std::move(report));
+    worker.status.wheel_state.store(std::move(report));
     tell(worker, out,
          {.journal = "Volante desconectado: " + life.current.name,
           .out = "volante desconectado",
@@ -229,9 +228,7 @@ void ffb_step(FfbWorker& worker, std::ostream& out) {
     clock.sleep(life.next_tick - paused_at);
 }
 
-void ffb_loop(const FfbContext& context, Wheel& wheel, std::ostream& out,
-              std::function<void(const std::string&)> notify, PlayerActions& actions) {
-    FfbWorker worker{context, wheel, std::move(notify), &actions};
+void ffb_loop(FfbWorker& worker, std::ostream& out) {
     ffb_start(worker, out);
     for (;;)
         ffb_step(worker, out);

@@ -28,9 +28,9 @@ bool ffb_search(FfbWorker& worker, std::ostream& out);
 // page's requests turned down, and a search when it is due, else a pause until it is.
 void ffb_step(FfbWorker& worker, std::ostream& out);
 
-// The force-feedback worker: start, then step for the life of the process. Every tick is
-// recorded and the wheel's comings and goings are told to the monitor's journal.
-[[noreturn]] void ffb_loop(const FfbContext& context, Wheel& wheel, std::ostream& out,
-                           std::function<void(const std::string&)> notify, PlayerActions& actions);
+// The force-feedback worker: start, then step for the life of the process, on the thread that
+// calls it. Every tick is recorded and the wheel's comings and goings are told to the monitor's
+// journal.
+[[noreturn]] void ffb_loop(FfbWorker& worker, std::ostream& out);
 
 }  // namespace ffb

@@ -12,8 +12,6 @@
 
 #include "state/connection_epoch.hpp"
 #include "state/shared.hpp"
-#include "state/wheel_report.hpp"
-#include "state/wheel_tasks.hpp"
 
 // The live-key registry. Every live value is declared once, on one line below: the record's
 // member (named as the key), its default, and its columns. TELEMETRY_SETTERS,
@@ -91,34 +89,33 @@ struct LiveType<LiveKind::text> {
     using constant = std::string_view;
 };
 
-// The one record of live values that every thread shares: the telemetry as the game last sent
-// it, the master switch, and the program's own status. Member names are the key names of the
-// dashboard's JSON. The settings are not here: they are one value of their own
-// (settings/settings_store.hpp).
+// The live record that every thread shares: the telemetry as the game last sent it, the master
+// switch and the game's connection, with the bookkeeping that reads them as one picture. Member
+// names are the key names of the dashboard's JSON. Every member is read from any thread, one at
+// a time; each says who writes it. Not here: the settings (settings/settings_store.hpp), what
+// the force worker publishes of its wheel (state/program_status.hpp) and the page's requests to
+// that wheel (state/wheel_tasks.hpp, the force worker's own).
 struct State {
+    // Written by the telemetry path alone (the stream, the reset of a disconnection), but for
+    // `enabled`, which the player's actions flip from any thread (tray, page, wheel button). The
+    // telemetry path is the telemetry worker or the playback of a recording, one at a time
+    // (telemetry/live_writer.hpp); "the telemetry path" below means the same.
 #define FFB_LIVE_MEMBER(key, kind, default_value, field, reset, shown) \
     Shared<LiveType<LiveKind::kind>::type> key{default_value};
     FFB_LIVE_KEYS(FFB_LIVE_MEMBER)
 #undef FFB_LIVE_MEMBER
 
-    // In no table: the stuck timer (the clock's monotonic seconds), which the force worker keeps
-    // and a reset clears.
+    // In no table: the stuck timer (the clock's monotonic seconds). Kept by the force worker;
+    // the telemetry path's reset clears it.
     Shared<std::optional<double>> stuck_since;
 
     // Bookkeeping beside the keys, in no output.
-    // Moved on by the telemetry worker around a reset and the first body of a connection.
+    // Moved on by the telemetry path alone, around a reset and the first body of a connection.
     ConnectionEpoch connection_epoch;
     // When a value of the game last arrived, or the game connected (the clock's monotonic
-    // seconds):
-    // written by the telemetry worker, so that the force worker can tell a stream that stopped
-    // while the pipe stays open.
+    // seconds): written by the telemetry path alone, so that the force worker can tell a stream
+    // that stopped while the pipe stays open.
     Shared<double> values_arrived_at{0.0};
-    // The force-feedback worker is easing the level toward the computed force.
-    Shared<bool> glide_active{false};
-    // Written by the force-feedback worker alone.
-    Shared<WheelReport> wheel_state;
-    // The page's requests to the wheel in use (bind a button, measure), answered by that worker.
-    WheelTasks wheel_tasks;
 };
 
 // Seconds without a value of the game after which its stream counts as stalled: the game paused,

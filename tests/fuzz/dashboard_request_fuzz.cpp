@@ -109,8 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.follow_vehicle("Fendt 942");
     int flips = 0;
     ffb::ConfigFile config_file(config_path);
+    ffb::ProgramStatus status;
+    ffb::WheelTasks tasks;
     ffb::PlayerActions actions(
-        state, settings, monitor,
+        state, status, tasks, settings, monitor,
         {.save_settings =
              [&config_file](const ffb::SettingsStore& store) { return config_file.save(store); },
          .show_enabled = [&flips](bool) { ++flips; }});

@@ -26,13 +26,15 @@ class DashboardFixture : public ::testing::Test {
         actions_.reset();
         settings_holder_ =
             std::make_unique<SettingsStore>(document_from_config(Json::parse(config)));
-        actions_ = std::make_unique<PlayerActions>(state_, *settings_holder_, monitor_, outlets());
+        actions_ = std::make_unique<PlayerActions>(state_, status_, tasks_, *settings_holder_,
+                                                   monitor_, outlets());
     }
 
     // The program as it started, now keeping these recordings.
     void offer_recordings(RecordingCommands& recordings) {
         recordings_ = &recordings;
-        actions_ = std::make_unique<PlayerActions>(state_, *settings_holder_, monitor_, outlets());
+        actions_ = std::make_unique<PlayerActions>(state_, status_, tasks_, *settings_holder_,
+                                                   monitor_, outlets());
     }
 
     // The settings of the program now started, and its actions.
@@ -85,6 +87,9 @@ class DashboardFixture : public ::testing::Test {
 
     FakeClock clock_;
     State state_;
+    // What a force worker would publish and be asked, as a test sets and answers them.
+    ProgramStatus status_;
+    WheelTasks tasks_;
     Monitor monitor_{clock_};
     Page page_{Page::Found::yes, "<!doctype html><p>painel \xc3\xa9</p>"};
     std::vector<Json> saves_;

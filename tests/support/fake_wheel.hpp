@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ffb/wheel.hpp"
+#include "ffb/wheel_thread.hpp"
 #include "host/clock.hpp"
 #include "tests/support/rim_model.h"
 
@@ -28,7 +29,7 @@ struct FakeJoystick {
 // A wheel subsystem made of joysticks described by the test, which it may plug in and pull out
 // (`joysticks`) between calls. Every call but the tick's is written to `calls` so a test can
 // check what was opened and closed, and in which order; every update of an effect is written to
-// `updates`.
+// `updates`. As the real wheel does, it holds debug builds to its one thread from init() on.
 class FakeWheel final : public Wheel {
   public:
     struct Update {
@@ -41,13 +42,21 @@ class FakeWheel final : public Wheel {
     explicit FakeWheel(std::vector<FakeJoystick> joysticks = {FakeJoystick{}})
         : joysticks(std::move(joysticks)) {}
 
-    void init() override { calls.push_back("init"); }
-    void update() override { calls.push_back("update"); }
+    void init() override {
+        thread_.take();
+        calls.push_back("init");
+    }
+    void update() override {
+        thread_.check();
+        calls.push_back("update");
+    }
     int joystick_count() override {
+        thread_.check();
         calls.push_back("count");
         return static_cast<int>(joysticks.size());
     }
     std::unique_ptr<WheelDevice> open(int index) override {
+        thread_.check();
         calls.push_back("open " + std::to_string(index));
         const FakeJoystick& joystick = joysticks.at(index);
         if (!joystick.opens || !joystick.has_haptic)
@@ -93,36 +102,49 @@ class FakeWheel final : public Wheel {
             wheel_.open_.push_back(joystick_);
         }
         ~Device() override {
+            wheel_.thread_.check();
             wheel_.calls.push_back("close " + std::to_string(index_));
             std::erase(wheel_.open_, joystick_);
         }
 
-        WheelIdentity identity() override { return {joystick_->name, joystick_->guid}; }
-        unsigned capabilities() override { return joystick_->caps; }
+        WheelIdentity identity() override {
+            wheel_.thread_.check();
+            return {joystick_->name, joystick_->guid};
+        }
+        unsigned capabilities() override {
+            wheel_.thread_.check();
+            return joystick_->caps;
+        }
         // Still attached while a joystick with its GUID is plugged in, wherever its index has
         // moved.
         bool attached() override {
+            wheel_.thread_.check();
             return std::any_of(wheel_.joysticks.begin(), wheel_.joysticks.end(),
                                [this](const FakeJoystick& j) { return j.guid == joystick_->guid; });
         }
         void set_autocenter(int autocenter) override {
+            wheel_.thread_.check();
             wheel_.calls.push_back("set_autocenter " + std::to_string(autocenter));
         }
         int new_effect(DirectionType type) override {
+            wheel_.thread_.check();
             const bool cartesian = type == DirectionType::cartesian;
             wheel_.calls.push_back(cartesian ? "new_effect cartesian" : "new_effect steering_axis");
             type_ = type;
             return cartesian && joystick_->refuses_cartesian ? -1 : 7;
         }
         void set_gain(int gain) override {
+            wheel_.thread_.check();
             wheel_.calls.push_back("set_gain " + std::to_string(gain));
             if (wheel_.rim)
                 rim_set_gain(&*wheel_.rim, gain);
         }
         void run_effect(int effect_id) override {
+            wheel_.thread_.check();
             wheel_.calls.push_back("run_effect " + std::to_string(effect_id));
         }
         std::int16_t read_axis() override {
+            wheel_.thread_.check();
             if (wheel_.rim) {
                 rim_advance(&*wheel_.rim, wheel_.rim_clock->monotonic());
                 wheel_.position = static_cast<std::int16_t>(rim_axis(&*wheel_.rim));
@@ -143,14 +165,19 @@ class FakeWheel final : public Wheel {
             }
             return wheel_.position;
         }
-        WheelButtons buttons() override { return wheel_.buttons; }
+        WheelButtons buttons() override {
+            wheel_.thread_.check();
+            return wheel_.buttons;
+        }
         bool update_level(int /*effect_id*/, std::int16_t level) override {
+            wheel_.thread_.check();
             wheel_.updates.push_back({type_, dir0_, level});
             drive_rim(level);
             return !joystick_->updates_fail;
         }
         void update_direction(int /*effect_id*/, DirectionType type, std::int32_t dir0,
                               std::int16_t level) override {
+            wheel_.thread_.check();
             type_ = type;
             dir0_ = dir0;
             wheel_.updates.push_back({type, dir0, level});
@@ -175,6 +202,7 @@ class FakeWheel final : public Wheel {
     };
 
     std::vector<std::shared_ptr<FakeJoystick>> open_;
+    WheelThread thread_;
 };
 
 }  // namespace ffb::testing

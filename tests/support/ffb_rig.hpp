@@ -31,14 +31,17 @@ struct FfbRig {
     FakeClock clock;
     Monitor monitor;
     std::vector<bool> icon;
+    // Before the actions, which are handed its status and its tasks.
+    FfbWorker worker{{state, settings, monitor, clock}, wheel, {}, &actions};
     PlayerActions actions{state,
+                          worker.status,
+                          worker.tasks,
                           settings,
                           monitor,
                           {.save_settings = {},
                            .show_enabled = [this](bool enabled) { icon.push_back(enabled); },
                            .autostart_enabled = {},
                            .set_autostart = {}}};
-    FfbWorker worker{{state, settings, monitor, clock}, wheel, {}, &actions};
 };
 
 }  // namespace ffb::testing

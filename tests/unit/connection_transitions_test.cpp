@@ -99,7 +99,7 @@ class Transitions : public ::testing::Test {
                         : 0;
             rig.tick();
             record.push_back(
-                {enabled, computed, wheel.last_level(), state.glide_active.load(), clock.mono});
+                {enabled, computed, wheel.last_level(), tick().glide.active(), clock.mono});
             for (const Jolt& jolt : tick().event_detector.active_jolts())
                 if (jolt.start == clock.mono)
                     queued.push_back(jolt.amplitude);
@@ -324,7 +324,7 @@ TEST_F(Transitions, AGlideThatCannotMeetTheForceEndsAfterTwoSeconds) {
     EXPECT_EQ(glides(), 1);
     EXPECT_EQ(record.back().level, record.back().computed);
     EXPECT_GT(std::abs(record.back().level), 4 * GLIDE_LEVEL_STEP);
-    EXPECT_FALSE(state.glide_active.load());
+    EXPECT_FALSE(tick().glide.active());
 }
 
 TEST_F(Transitions, AStreamThatStopsFadesToTheForceOfNoGameAndGlidesBackWithoutAJolt) {

@@ -22,7 +22,7 @@ namespace {
 class Handler : public testing::DashboardFixture {
   protected:
     std::string config_json() { return write_json_line(get_config_payload(state_, in_force())); }
-    std::string wheels_json() { return write_json_line(get_wheels_payload(state_, in_force())); }
+    std::string wheels_json() { return write_json_line(get_wheels_payload(status_, in_force())); }
     void set_general(const std::function<void(SettingValues&)>& edit) { settings().change(edit); }
     bool noted(const std::string& text) {
         const std::vector<JournalEvent> events = monitor_.journal().events();
@@ -259,10 +259,10 @@ TEST_F(Handler, WheelsListsTheQualifyingWheelsAndTheChoice) {
     EXPECT_EQ(handler().handle(get("/wheels")).body,
               R"({"status": "searching", "current": null, "wheels": [], "choice": null, )"
               R"("chosen": null, "in_use": null})");
-    state_.wheel_state.store({WheelStatus::in_use,
-                              {"G29", "030000006d0400004ec2000000000000"},
-                              {{"G29", "030000006d0400004ec2000000000000"},
-                               {"T300", "030000004f04000066b6000000000000"}}});
+    status_.wheel_state.store({WheelStatus::in_use,
+                               {"G29", "030000006d0400004ec2000000000000"},
+                               {{"G29", "030000006d0400004ec2000000000000"},
+                                {"T300", "030000004f04000066b6000000000000"}}});
     EXPECT_EQ(handler().handle(get("/wheels")).body,
               R"({"status": "in_use", "current": {"name": "G29", "guid": )"
               R"("030000006d0400004ec2000000000000"}, "wheels": [{"name": "G29", "guid": )"
@@ -284,13 +284,13 @@ TEST_F(Handler, WheelsListsTheQualifyingWheelsAndTheChoice) {
         EXPECT_EQ(wheels["chosen"], c.chosen);
         EXPECT_EQ(wheels["in_use"], 0);
     }
-    state_.wheel_state.store({WheelStatus::lost, {"G29", "030000006d0400004ec2000000000000"}, {}});
+    status_.wheel_state.store({WheelStatus::lost, {"G29", "030000006d0400004ec2000000000000"}, {}});
     EXPECT_EQ(json(handle(get("/wheels")))["in_use"], nullptr);
 }
 
 TEST_F(Handler, PostWheelChoosesAListedWheelOrTheFirstAndSaves) {
     const WheelIdentity t300{"T300", "030000004f04000066b6000000000000"};
-    state_.wheel_state.store({WheelStatus::in_use, {}, {t300}});
+    status_.wheel_state.store({WheelStatus::in_use, {}, {t300}});
     // Unlisted, broken or absent choices change nothing and save nothing.
     for (const char* body :
          {"{}", R"({"wheel": "T300"})",
@@ -318,7 +318,7 @@ TEST_F(Handler, PostWheelChoosesAListedWheelOrTheFirstAndSaves) {
 TEST_F(Handler, AWheelWhoseNameIsNotUtf8CanBeChosenAsThePageShowsIt) {
     const WheelIdentity odd{"Volante \xff", "030000004f04000066b6000000000000"};
     const WheelIdentity other{"Caixa \xfe\xfe", "030000006d0400004ec2000000000000"};
-    state_.wheel_state.store({WheelStatus::in_use, {}, {odd, other}});
+    status_.wheel_state.store({WheelStatus::in_use, {}, {odd, other}});
     const struct {
         const char* body;
         WheelIdentity chosen;
@@ -396,7 +396,9 @@ TEST(ProfileFlood, NoReplyMixesTwoSetsAndNoChangeLandsInAnother) {
         R"("A": {"retorno_pct": 11, "ev_marcha": 0}, "B": {"retorno_pct": 22, "ev_marcha": 35}}})")));
     testing::FakeClock clock;
     Monitor monitor(clock, Monitor::Keeping::nothing);
-    PlayerActions actions(state, settings, monitor, {});
+    ProgramStatus status;
+    WheelTasks tasks;
+    PlayerActions actions(state, status, tasks, settings, monitor, {});
     const DashboardHandler handler({.actions = &actions, .read_page = [] { return Page{}; }}, 8787);
     const auto request = [](std::string target, std::string body) {
         Request r;
@@ -714,7 +716,7 @@ TEST_F(ForceRoutes, FormOfTheReply) {
     ticks(40);
     EXPECT_EQ(forces("/forces?since=3")["health"]["ticks_per_second"], 43);
     EXPECT_EQ(payload["wheel"]["status"], "searching");
-    state_.wheel_state.store(
+    status_.wheel_state.store(
         {WheelStatus::in_use, {"G29", "030000006d0400004ec2000000000000"}, {}});
     EXPECT_EQ(forces("/forces?since=3")["wheel"]["current"]["name"], "G29");
 }

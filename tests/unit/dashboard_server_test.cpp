@@ -32,7 +32,7 @@ class Server : public ::testing::Test {
     void start(
         ServerLimits limits = {}, std::function<void(bool)> on_enabled_changed = [](bool) {}) {
         actions_ = std::make_unique<PlayerActions>(
-            state_, settings_, monitor_,
+            state_, status_, tasks_, settings_, monitor_,
             ActionOutlets{.save_settings =
                               [this](const SettingsStore&) {
                                   ++saves_;
@@ -127,6 +127,8 @@ class Server : public ::testing::Test {
     std::atomic<int> saves_{0};
     std::function<Page()> read_page_ = [] { return Page{Page::Found::yes, PAGE}; };
     State state_;
+    ProgramStatus status_;
+    WheelTasks tasks_;
     SettingsStore settings_;
     testing::FakeClock clock_;
     Monitor monitor_{clock_, Monitor::Keeping::nothing};
@@ -490,7 +492,9 @@ TEST(DashboardServerOpen, GivesNothingWhenThePortIsTaken) {
     SettingsStore settings;
     testing::FakeClock clock;
     Monitor monitor(clock, Monitor::Keeping::nothing);
-    PlayerActions actions(state, settings, monitor, {});
+    ProgramStatus status;
+    WheelTasks tasks;
+    PlayerActions actions(state, status, tasks, settings, monitor, {});
     DashboardSite site;
     site.actions = &actions;
     const auto first = DashboardServer::open(site, 0, clock);

@@ -176,7 +176,9 @@ std::string observed() {
     SettingsStore settings;
     testing::FakeClock clock;
     Monitor monitor(clock, Monitor::Keeping::nothing);
-    PlayerActions actions(state, settings, monitor,
+    ProgramStatus status;
+    WheelTasks tasks;
+    PlayerActions actions(state, status, tasks, settings, monitor,
                           {.save_settings = [](const SettingsStore&) { return true; },
                            .show_enabled = {},
                            .autostart_enabled = {},

@@ -127,10 +127,11 @@ class MeasureOnTheWorker : public ::testing::Test {
         rim_let_go(&*rig.wheel.rim, rig.clock.monotonic());
     }
     void set_min_force(int value, int max_force = 100) {
-        rig.settings.change_wheel(rig.state.wheel_state.load().current, [=](WheelSettings& s) {
-            s.response.min_force = value;
-            s.response.max_force = max_force;
-        });
+        rig.settings.change_wheel(rig.worker.status.wheel_state.load().current,
+                                  [=](WheelSettings& s) {
+                                      s.response.min_force = value;
+                                      s.response.max_force = max_force;
+                                  });
     }
     int min_force() const {
         return rig.settings.in_force()->wheel_settings.begin()->second.response.min_force;
@@ -138,8 +139,7 @@ class MeasureOnTheWorker : public ::testing::Test {
     // Steps until the measurement is over; the highest level the wheel received meanwhile.
     int run() {
         const std::size_t from = rig.wheel.updates.size();
-        for (int i = 0; i < 3000 && rig.state.wheel_tasks.measure().stage == MeasureStage::running;
-             ++i)
+        for (int i = 0; i < 3000 && rig.worker.tasks.measure().stage == MeasureStage::running; ++i)
             ffb_step(rig.worker, out);
         int highest = 0;
         for (std::size_t i = from; i < rig.wheel.updates.size(); ++i)
@@ -156,7 +156,7 @@ TEST_F(MeasureOnTheWorker, StoresWhatItFoundAndTheForceGlidesBackFromZero) {
     EXPECT_EQ(rig.actions.measure_min_force(), "Uma medicao ja esta em andamento");
     const double started = rig.clock.mono;
     run();
-    const MeasureReport report = rig.state.wheel_tasks.measure();
+    const MeasureReport report = rig.worker.tasks.measure();
     EXPECT_EQ(report.stage, MeasureStage::done) << report.message;
     ASSERT_TRUE(report.min_force);
     EXPECT_GE(*report.min_force, 11);
@@ -196,7 +196,7 @@ TEST_F(MeasureOnTheWorker, AHandTurningTheWheelIsToldToLetGoAndTheSettingStays) 
         ffb_step(rig.worker, out);
     rim_hold(&*rig.wheel.rim, rim_degrees(&*rig.wheel.rim), 15.0, rig.clock.monotonic());
     run();
-    const MeasureReport report = rig.state.wheel_tasks.measure();
+    const MeasureReport report = rig.worker.tasks.measure();
     EXPECT_EQ(report.stage, MeasureStage::failed);
     EXPECT_EQ(report.message, "Solte o volante e tente de novo");
     EXPECT_EQ(min_force(), 5);
@@ -207,7 +207,7 @@ TEST_F(MeasureOnTheWorker, AWheelThatNeverTurnsFailsUnderItsForceLimitAndKeepsTh
     rim_hold(&*rig.wheel.rim, 10.0, 0.0, rig.clock.monotonic());  // held still
     ASSERT_EQ(rig.actions.measure_min_force(), "");
     const int highest = run();
-    const MeasureReport report = rig.state.wheel_tasks.measure();
+    const MeasureReport report = rig.worker.tasks.measure();
     EXPECT_EQ(report.stage, MeasureStage::failed);
     EXPECT_EQ(report.message, MEASURE_NOT_MOVED);
     EXPECT_EQ(min_force(), 5);
@@ -242,7 +242,7 @@ TEST_F(MeasureOnTheWorker, AWheelLostMidwayOrTheSwitchTurnedOffEndsItAsFailed) {
             EXPECT_EQ(rig.wheel.last_level(), 0) << c.what;
         else
             EXPECT_EQ(rig.wheel.open_devices(), 0u) << c.what;
-        const MeasureReport report = rig.state.wheel_tasks.measure();
+        const MeasureReport report = rig.worker.tasks.measure();
         EXPECT_EQ(report.stage, MeasureStage::failed) << c.what;
         EXPECT_EQ(report.message, c.message) << c.what;
         EXPECT_TRUE(rig.settings.in_force()->wheel_settings.empty()) << c.what;

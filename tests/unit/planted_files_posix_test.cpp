@@ -49,7 +49,9 @@ TEST_F(PlantedFiles, SettingsOrPageThatAreNoRegularFileCountAsMissing) {
         SettingsStore settings(document);
         testing::FakeClock clock;
         Monitor monitor(clock, Monitor::Keeping::nothing);
-        PlayerActions actions(state, settings, monitor, {});
+        ProgramStatus status;
+        WheelTasks tasks;
+        PlayerActions actions(state, status, tasks, settings, monitor, {});
         const DashboardHandler handler(
             {.actions = &actions, .read_page = [&page] { return read_page_file(page); }}, 8787);
         Request get;

@@ -78,14 +78,15 @@ TEST(Saving, TheForceWorkersTickGoesOnDuringASlowWriteAndTheLastChangeIsWritten)
     Monitor monitor(clock);
     SlowFile file;
     FileWorker saver;
+    FfbWorker worker{{state, settings, monitor, clock}, wheel};
     PlayerActions actions(
-        state, settings, monitor,
+        state, worker.status, worker.tasks, settings, monitor,
         {.save_settings = [&file](const SettingsStore& store) { return file.write(store); },
          .show_enabled = {},
          .autostart_enabled = {},
          .set_autostart = {},
          .saver = &saver});
-    FfbWorker worker{{state, settings, monitor, clock}, wheel, {}, &actions};
+    worker.actions = &actions;
     std::ostringstream out;
     ASSERT_TRUE(ffb_start(worker, out));
     const auto bind = [&](int button) {
@@ -145,7 +146,9 @@ TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
     SettingsStore settings;
     testing::FakeClock clock;
     Monitor monitor(clock);
-    PlayerActions actions(state, settings, monitor,
+    ProgramStatus status;
+    WheelTasks tasks;
+    PlayerActions actions(state, status, tasks, settings, monitor,
                           {.save_settings = {},
                            .show_enabled = {},
                            .autostart_enabled = [] { return false; },
@@ -161,7 +164,7 @@ TEST(ChangeLines, NameTheSettingAsThePageDoesWhatItWasAndWhatItIsAndWhere) {
     ASSERT_EQ(actions.save_profile("Fendt 942"), ProfileRefusal::none);
     ASSERT_TRUE(actions.set_slider(ligar, 5));
     const WheelIdentity g29{"G29", "0300ab"};
-    state.wheel_state.store({.status = WheelStatus::in_use, .current = g29, .wheels = {g29}});
+    status.wheel_state.store({.status = WheelStatus::in_use, .current = g29, .wheels = {g29}});
     ASSERT_TRUE(actions.choose_wheel(g29));
     ASSERT_TRUE(actions.change_wheel_settings([](WheelSettings& wheel) {
         wheel.response.min_force = 12;
@@ -196,7 +199,7 @@ class Actions : public testing::DashboardFixture {
         return lines;
     }
     void use_wheel(const WheelIdentity& wheel) {
-        state_.wheel_state.store({WheelStatus::in_use, wheel, {wheel}});
+        status_.wheel_state.store({WheelStatus::in_use, wheel, {wheel}});
     }
 
     const WheelIdentity t300{"Thrustmaster T300RS", "0300000044b60000a3b6000000000000"};
@@ -286,7 +289,7 @@ TEST_F(Actions, AResetTakesTheSetInForceToTheStartValuesAndKeepsTheProfile) {
 
 TEST_F(Actions, AWheelIsChosenAsListedByItsGuidOrByItsNameAsShown) {
     const WheelIdentity odd{"Volante \xff", "030000006d04000000c2000000000000"};
-    state_.wheel_state.store({WheelStatus::in_use, t300, {t300, odd}});
+    status_.wheel_state.store({WheelStatus::in_use, t300, {t300, odd}});
 
     EXPECT_TRUE(actions().choose_wheel(WheelIdentity{"another name", odd.guid}));
     EXPECT_EQ(reloaded().wheel, odd);
@@ -310,14 +313,14 @@ TEST_F(Actions, TheWheelsOwnSettingsAndItsTasksWaitForAWheelInUse) {
         s.ffb_button = 3;
     };
     for (const WheelStatus status : {WheelStatus::searching, WheelStatus::lost}) {
-        state_.wheel_state.store({status, t300, {t300}});
+        status_.wheel_state.store({status, t300, {t300}});
         EXPECT_EQ(actions().wheel_in_use(), std::nullopt);
         EXPECT_EQ(actions().change_wheel_settings(edit), std::nullopt);
         EXPECT_EQ(actions().listen_for_button(), "Nenhum volante em uso");
         EXPECT_EQ(actions().measure_min_force(), "Nenhum volante em uso");
     }
-    EXPECT_FALSE(state_.wheel_tasks.listening());
-    EXPECT_EQ(state_.wheel_tasks.measure().stage, MeasureStage::idle);
+    EXPECT_FALSE(tasks_.listening());
+    EXPECT_EQ(tasks_.measure().stage, MeasureStage::idle);
     EXPECT_FALSE(saved());
     EXPECT_EQ(told(), std::vector<std::string>{});
 
@@ -331,10 +334,10 @@ TEST_F(Actions, TheWheelsOwnSettingsAndItsTasksWaitForAWheelInUse) {
     told();
 
     EXPECT_EQ(actions().listen_for_button(), "");
-    EXPECT_TRUE(state_.wheel_tasks.listening());
+    EXPECT_TRUE(tasks_.listening());
     EXPECT_EQ(actions().measure_min_force(), "");
     EXPECT_EQ(actions().measure_min_force(), "Uma medicao ja esta em andamento");
-    EXPECT_EQ(state_.wheel_tasks.measure().stage, MeasureStage::running);
+    EXPECT_EQ(tasks_.measure().stage, MeasureStage::running);
     EXPECT_EQ(saves_.size(), 1u);  // asking the worker saves nothing
     EXPECT_EQ(told(), (std::vector<std::string>{"Aguardando um botao do volante",
                                                 "Medindo a forca minima do volante"}));
@@ -435,7 +438,7 @@ TEST_F(Actions, StartWithTheSystemIsTheSystemsOwnNeverTheSettingsFile) {
     EXPECT_EQ(autostart_calls_, (std::vector<bool>{true, false}));
     EXPECT_FALSE(saved());
 
-    PlayerActions without(state_, settings(), monitor_, {});
+    PlayerActions without(state_, status_, tasks_, settings(), monitor_, {});
     EXPECT_FALSE(without.offers_autostart());
     EXPECT_FALSE(without.autostart_enabled());
 }

@@ -247,8 +247,10 @@ TEST(ProfileChanges, ATrayMenuChangeWhileAProfileIsInForceLandsInTheProfile) {
     testing::FakeClock clock;
     Monitor monitor(clock);
     ConfigFile file(path);
+    ProgramStatus status;
+    WheelTasks tasks;
     PlayerActions actions(
-        state, settings, monitor,
+        state, status, tasks, settings, monitor,
         {.save_settings = [&file](const SettingsStore& store) { return file.save(store); },
          .show_enabled = {},
          .autostart_enabled = {},

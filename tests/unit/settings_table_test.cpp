@@ -16,7 +16,7 @@ namespace {
 
 class SettingsTable : public testing::DashboardFixture {
   protected:
-    SettingsTable() { state_.wheel_state.store({WheelStatus::in_use, G29, {G29}}); }
+    SettingsTable() { status_.wheel_state.store({WheelStatus::in_use, G29, {G29}}); }
 
     const Json& table() { return settings_table_payload(); }
     static std::vector<std::string> keys(const Json& rows) {

@@ -57,7 +57,9 @@ class TrayMenuTest : public ::testing::Test {
     testing::FakeClock clock;
     Monitor monitor{clock, Monitor::Keeping::nothing};
     Recorder recorder;
-    PlayerActions actions{state, settings, monitor, recorder.outlets()};
+    ProgramStatus status;
+    WheelTasks tasks;
+    PlayerActions actions{state, status, tasks, settings, monitor, recorder.outlets()};
     TrayMenu menu =
         build_tray_menu(actions, recorder.commands(), {dashboard_url(), dashboard_config_url()});
     std::shared_ptr<const Settings> seen;

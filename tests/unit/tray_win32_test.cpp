@@ -19,7 +19,9 @@ TEST(Win32Tray, RunsTheSetUpCallbackAndStopsWhenAskedFromAnotherThread) {
     SettingsStore settings;
     testing::FakeClock clock;
     Monitor monitor(clock, Monitor::Keeping::nothing);
-    PlayerActions actions(state, settings, monitor, {});
+    ProgramStatus status;
+    WheelTasks tasks;
+    PlayerActions actions(state, status, tasks, settings, monitor, {});
     const TrayMenu menu =
         build_tray_menu(actions, {.open_url = [](const std::string&) {}, .quit_app = [] {}},
                         {"http://127.0.0.1/", "http://127.0.0.1/?config=1"});

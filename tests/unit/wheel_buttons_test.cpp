@@ -41,7 +41,7 @@ class WheelButton : public ::testing::Test {
         EXPECT_TRUE(ffb_start(rig.worker, out));
     }
     void bind(std::optional<int> button) {
-        rig.settings.change_wheel(rig.state.wheel_state.load().current,
+        rig.settings.change_wheel(rig.worker.status.wheel_state.load().current,
                                   [button](WheelSettings& s) { s.ffb_button = button; });
     }
     void press(int button, bool down = true) { rig.wheel.buttons.set(button, down); }
@@ -100,11 +100,11 @@ TEST_F(WheelButton, ListeningBindsTheNextFreshPressWithoutFlippingAndTheOldBindi
     press(4);  // down before the page asks: not the player's answer
     step();
     ASSERT_EQ(rig.actions.listen_for_button(), "");
-    EXPECT_TRUE(rig.state.wheel_tasks.listening());
+    EXPECT_TRUE(rig.worker.tasks.listening());
     step();
     press(1);  // the old button, pressed while listening, is the answer and flips nothing
     step();
-    EXPECT_FALSE(rig.state.wheel_tasks.listening());
+    EXPECT_FALSE(rig.worker.tasks.listening());
     EXPECT_EQ(rig.settings.in_force()->wheel_settings.begin()->second.ffb_button, 1);
     EXPECT_TRUE(enabled());
 
@@ -128,7 +128,7 @@ TEST_F(WheelButton, ListeningEndsAfterTenSecondsWithTheBindingKept) {
     bind(1);
     ASSERT_EQ(rig.actions.listen_for_button(), "");
     const double asked = rig.clock.time;
-    while (rig.state.wheel_tasks.listening() && rig.clock.time < asked + 12)
+    while (rig.worker.tasks.listening() && rig.clock.time < asked + 12)
         step();
     EXPECT_NEAR(rig.clock.time - asked, BUTTON_LISTEN_TIME, 0.02);
     EXPECT_EQ(rig.settings.in_force()->wheel_settings.begin()->second.ffb_button, 1);
@@ -139,9 +139,9 @@ TEST_F(WheelButton, WithoutAWheelNothingListens) {
     step();  // lost
     EXPECT_NE(rig.actions.listen_for_button(), "");
     // Asked just before the wheel went: turned down by the worker.
-    rig.state.wheel_tasks.ask_listen();
+    rig.worker.tasks.ask_listen();
     step();
-    EXPECT_FALSE(rig.state.wheel_tasks.listening());
+    EXPECT_FALSE(rig.worker.tasks.listening());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(FfbStart, WithoutAWheelWritesTheOneLineAndStops) {
     EXPECT_FALSE(ffb_start(rig.worker, out));
     EXPECT_EQ(out.str(), "nenhum volante com force feedback encontrado\n");
     EXPECT_TRUE(rig.wheel.updates.empty());
-    EXPECT_EQ(rig.state.wheel_state.load().status, WheelStatus::searching);
+    EXPECT_EQ(rig.worker.status.wheel_state.load().status, WheelStatus::searching);
 }
 
 TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
@@ -61,7 +61,7 @@ TEST(FfbStart, RunsOneEndlessEffectAtGainSixtyThenSweepsAndBuildsTheDetector) {
     EXPECT_EQ(rig.worker.tick->positions[0], 0);
     EXPECT_EQ(rig.wheel.updates.size(), 41u);
     EXPECT_EQ(rig.worker.tick->event_detector.prev_time, rig.clock.mono);  // after the sweep
-    const WheelReport report = rig.state.wheel_state.load();
+    const WheelReport report = rig.worker.status.wheel_state.load();
     EXPECT_EQ(report.status, WheelStatus::in_use);
     EXPECT_EQ(report.current, (WheelIdentity{"Wheel", "030000006d0400001ac2000000000000"}));
     EXPECT_EQ(report.wheels, std::vector<WheelIdentity>{report.current});
@@ -119,7 +119,7 @@ TEST_F(WheelLifecycle, AWheelSwitchedOnLateIsFoundAtTheNextSearchAndSwept) {
     EXPECT_FALSE(ffb_start(worker, out));
     step_recording_searches(start + 5.0);
     EXPECT_EQ(search_times, (std::vector<double>{2.0, 4.0}));  // after the start's own
-    EXPECT_EQ(state.wheel_state.load().status, WheelStatus::searching);
+    EXPECT_EQ(worker.status.wheel_state.load().status, WheelStatus::searching);
     // Between searches the worker sleeps, and no haptic call is made.
     EXPECT_EQ(count("open 0"), 0);
     EXPECT_TRUE(
@@ -140,8 +140,8 @@ TEST_F(WheelLifecycle, AWheelSwitchedOnLateIsFoundAtTheNextSearchAndSwept) {
                            "Volante conectado: G29"}));
     EXPECT_EQ(journal(), (std::vector<std::string>{"Nenhum volante com force feedback encontrado",
                                                    "Volante encontrado: G29"}));
-    EXPECT_EQ(state.wheel_state.load().status, WheelStatus::in_use);
-    EXPECT_EQ(state.wheel_state.load().current.name, "G29");
+    EXPECT_EQ(worker.status.wheel_state.load().status, WheelStatus::in_use);
+    EXPECT_EQ(worker.status.wheel_state.load().current.name, "G29");
 }
 
 TEST_F(WheelLifecycle, AWheelPulledMidDriveIsClosedOnceAndSweptAgainWhenItReturns) {
@@ -160,8 +160,8 @@ TEST_F(WheelLifecycle, AWheelPulledMidDriveIsClosedOnceAndSweptAgainWhenItReturn
     EXPECT_EQ(count("close 0"), closed_before + 1);
     EXPECT_EQ(wheel.open_devices(), 0u);
     EXPECT_EQ(out.str(), "volante desconectado\n");
-    EXPECT_EQ(state.wheel_state.load().status, WheelStatus::lost);
-    EXPECT_EQ(state.wheel_state.load().current.name, "G29");
+    EXPECT_EQ(worker.status.wheel_state.load().status, WheelStatus::lost);
+    EXPECT_EQ(worker.status.wheel_state.load().current.name, "G29");
     const std::size_t updates_at_loss = wheel.updates.size();
 
     search_times.clear();
@@ -169,7 +169,7 @@ TEST_F(WheelLifecycle, AWheelPulledMidDriveIsClosedOnceAndSweptAgainWhenItReturn
     EXPECT_EQ(search_times.size(), 2u);
     EXPECT_EQ(wheel.updates.size(), updates_at_loss);  // nothing is sent to a wheel that is gone
     EXPECT_EQ(count("close 0"), closed_before + 1);
-    EXPECT_EQ(state.wheel_state.load().status, WheelStatus::lost);
+    EXPECT_EQ(worker.status.wheel_state.load().status, WheelStatus::lost);
 
     wheel.joysticks = {wheel_with_spring};
     run_until(lost_at + 9.0);
@@ -186,7 +186,7 @@ TEST_F(WheelLifecycle, AWheelPulledMidDriveIsClosedOnceAndSweptAgainWhenItReturn
     EXPECT_EQ(journal(),
               (std::vector<std::string>{"Volante encontrado: G29", "Volante desconectado: G29",
                                         "Volante encontrado: G29"}));
-    EXPECT_EQ(state.wheel_state.load().status, WheelStatus::in_use);
+    EXPECT_EQ(worker.status.wheel_state.load().status, WheelStatus::in_use);
 }
 
 TEST_F(WheelLifecycle, UpdatesThatKeepFailingForHalfASecondLoseTheWheel) {
@@ -251,7 +251,7 @@ TEST_F(WheelLifecycle, TheChosenWheelIsTakenOverTheFirst) {
     EXPECT_EQ(count("open 0"), 1);
     EXPECT_EQ(count("open 1"), 2);
     EXPECT_EQ(wheel.kept().name, "T300");
-    const WheelReport report = state.wheel_state.load();
+    const WheelReport report = worker.status.wheel_state.load();
     EXPECT_EQ(report.current.name, "T300");
     EXPECT_EQ(report.wheels, (std::vector<WheelIdentity>{{"G29", G29.guid}, {"T300", T300.guid}}));
 
@@ -261,7 +261,7 @@ TEST_F(WheelLifecycle, TheChosenWheelIsTakenOverTheFirst) {
     run_until(clock.mono + 2.1);
     EXPECT_EQ(wheel.open_devices(), 1u);  // T300 let go
     EXPECT_EQ(wheel.kept().name, "G29");
-    EXPECT_EQ(state.wheel_state.load().current.name, "G29");
+    EXPECT_EQ(worker.status.wheel_state.load().current.name, "G29");
     EXPECT_EQ(out.str(), "");
     EXPECT_TRUE(notices.empty());
 }
@@ -273,13 +273,13 @@ TEST_F(WheelLifecycle, AnAbsentChosenWheelIsWaitedForWhileOthersStayUntouched) {
     run_until(start + 3.0);
     EXPECT_EQ(wheel.open_devices(), 0u);  // G29 only looked at
     EXPECT_EQ(count("new_effect cartesian"), 0);
-    EXPECT_EQ(state.wheel_state.load().status, WheelStatus::waiting);
+    EXPECT_EQ(worker.status.wheel_state.load().status, WheelStatus::waiting);
     EXPECT_EQ(out.str(), "");  // wheels qualify: this is no missing wheel
 
     wheel.joysticks.push_back(T300);
     run_until(start + 4.5);
     EXPECT_EQ(wheel.kept().name, "T300");
-    EXPECT_EQ(state.wheel_state.load().current.name, "T300");
+    EXPECT_EQ(worker.status.wheel_state.load().current.name, "T300");
 
     // Without a choice, a wheel plugged in ahead of the one in use does not take its place.
     choose(std::nullopt);
@@ -287,7 +287,7 @@ TEST_F(WheelLifecycle, AnAbsentChosenWheelIsWaitedForWhileOthersStayUntouched) {
     run_until(clock.mono + 2.5);
     EXPECT_EQ(count("new_effect cartesian"), 1);
     EXPECT_EQ(wheel.kept().name, "T300");
-    EXPECT_EQ(state.wheel_state.load().wheels.size(), 3u);
+    EXPECT_EQ(worker.status.wheel_state.load().wheels.size(), 3u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class WheelSettingsRoutes : public testing::DashboardFixture {
     Reply get() { return handle(DashboardFixture::get("/wheel_settings")); }
     Reply post(const std::string& body) { return handle(page_post("/wheel_settings", body)); }
     void use(const WheelIdentity& wheel) {
-        state_.wheel_state.store({WheelStatus::in_use, wheel, {wheel}});
+        status_.wheel_state.store({WheelStatus::in_use, wheel, {wheel}});
     }
 };
 
@@ -35,7 +35,7 @@ TEST_F(WheelSettingsRoutes, WithoutAWheelTheStartValuesAreShownAndNothingCanBeSe
               R"("measure": {"state": "idle", "min_force": null, )"
               R"("message": null}, "listening": false, "listen_seconds": 10.0})");
     // A wheel lost is no wheel in use.
-    state_.wheel_state.store({WheelStatus::lost, G29, {}});
+    status_.wheel_state.store({WheelStatus::lost, G29, {}});
     const Reply refused = post(R"({"min_force": 12})");
     EXPECT_EQ(refused.status, 400u);
     EXPECT_EQ(json(refused)["error"], "Nenhum volante em uso");
@@ -188,7 +188,7 @@ TEST_F(WheelSettingsRoutes, MeasureAndButtonAreAskedOfTheWheelInUseAndShownAsThe
     EXPECT_EQ(json(again)["error"], "Uma medicao ja esta em andamento");
 
     // The force-feedback worker's answers.
-    WheelTasks& tasks = state_.wheel_tasks;
+    WheelTasks& tasks = tasks_;
     EXPECT_TRUE(tasks.take_listen());
     EXPECT_TRUE(tasks.take_measure());
     tasks.end_listen();
