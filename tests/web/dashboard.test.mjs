@@ -355,7 +355,8 @@ test("a config.json that reads in part is kept at the first change", async () =>
     await page.getByText(await settingLabel("use_speed")).click();
     await page.locator("#settings-notice").waitFor();
     assert.equal(readFileSync(join(program.folder, "config.json.ilegivel"), "utf8"), partial);
-    assert.equal(savedConfig(program).peso_pct, 40);
+    // The notice shows once the old file is kept; the new one is written just after.
+    await eventually(() => assert.equal(savedConfig(program).peso_pct, 40));
   } finally {
     await page.close();
     await program.close();
