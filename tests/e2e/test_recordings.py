@@ -73,7 +73,10 @@ class RecordAndPlayBack(unittest.TestCase):
         warm = subprocess.run([str(SENDER)], input=stream(STATE), env=self.program.env(),
                               timeout=10)
         self.assertEqual(warm.returncode, 0)
-        wait_for(lambda: not http("/state")["game_connected"], "the warm-up to end")
+        # Seen ended by the program: the sender may exit before the program has even read the
+        # connection, whose tail would then be what an armed recording takes.
+        wait_for(lambda: any(e["text"].startswith("Jogo desconectado")
+                             for e in http("/journal")["events"]), "the warm-up to end")
         # Parked as before any game: with no game the wheel weighs the same.
         at_rest = wait_for(lambda: (lambda v: v if v == before else None)(self.settled()),
                            "the wheel parked after the warm-up")
