@@ -3,7 +3,6 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { BASE, Program, TELEMETRY_SEND, TEST_WHEEL_BINARY, launchBrowser, screenshotPath } from "./program.mjs";
 
@@ -22,10 +21,8 @@ test("the force view follows the wheel, shows clipping at full lock and lists th
   skip: missing ? "ffb_tray_test_wheel or ffb_telemetry_send is not built" : false,
   timeout: 90_000,
 }, async () => {
-  const program = new Program({ binary: TEST_WHEEL_BINARY });
-  const axis = join(program.folder, "axis");
-  writeFileSync(axis, "0");
-  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };
+  const program = Program.withWheel("0");
+  const axis = program.axis;
   await program.start();
   const page = await browser.context.newPage();
   let sender;
@@ -104,10 +101,8 @@ test("a hidden page stops asking and catches up with since when shown again", {
   skip: missing ? "ffb_tray_test_wheel is not built" : false,
   timeout: 60_000,
 }, async () => {
-  const program = new Program({ binary: TEST_WHEEL_BINARY });
-  const axis = join(program.folder, "axis");
-  writeFileSync(axis, "1000");
-  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };
+  const program = Program.withWheel("1000");
+  const axis = program.axis;
   await program.start();
   const page = await browser.context.newPage();
   try {

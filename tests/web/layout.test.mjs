@@ -68,10 +68,7 @@ test("at 390x844 and 1366x768 no view scrolls sideways or cuts a control or a st
   skip: missing,
   timeout: 120_000,
 }, async () => {
-  const program = new Program({ binary: TEST_WHEEL_BINARY });
-  const axis = join(program.folder, "axis");
-  writeFileSync(axis, "0");
-  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };
+  const program = Program.withWheel("0");
   writeFileSync(program.configPath, JSON.stringify({
     profiles: { [VEHICLE]: { peso_pct: 40 }, [LONG_PROFILE]: { peso_pct: 55 }, [UNBROKEN_PROFILE]: { peso_pct: 60 } },
   }));

@@ -1,6 +1,8 @@
 // Starts the real ffb_tray headless in a folder of its own, and Debian's Chromium beside it.
 import { spawn } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import {
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, dirname, join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -27,6 +29,16 @@ export class Program {
     this.autostartEntry = join(this.configHome, "autostart", "ffb_tray.desktop");
     // More variables for the program, such as the test wheel's files.
     this.extraEnv = {};
+  }
+
+  // The program built with the stand-in wheel, standing at `position` (or "absent"); the wheel
+  // is moved by writing `program.axis`.
+  static withWheel(position, env = {}) {
+    const program = new Program({ binary: TEST_WHEEL_BINARY });
+    program.axis = join(program.folder, "axis");
+    writeFileSync(program.axis, String(position));
+    program.extraEnv = { FFB_TEST_WHEEL_AXIS: program.axis, FFB_TEST_WHEEL_LOG: "/dev/null", ...env };
+    return program;
   }
 
   env() {

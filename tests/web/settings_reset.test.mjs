@@ -1,8 +1,7 @@
 // The way back to the start values on the page, a typed value and the kind of wheel, against the
 // real program: every start value, range and kind's value is the program's table's.
 import assert from "node:assert/strict";
-import { existsSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { existsSync } from "node:fs";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
 import {
   BASE, Program, TEST_WHEEL_BINARY, eventually, getJson, launchBrowser, savedConfig, screenshotPath,
@@ -117,10 +116,7 @@ test("a kind of wheel sets its values, is kept, and the way back of a wheel sett
   skip: missing ? "ffb_tray_test_wheel is not built" : false,
   timeout: 60_000,
 }, async () => {
-  const program = new Program({ binary: TEST_WHEEL_BINARY });
-  const axis = join(program.folder, "axis");
-  writeFileSync(axis, "0");
-  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };
+  const program = Program.withWheel("0");
   await program.start();
   const page = await browser.context.newPage();
   try {

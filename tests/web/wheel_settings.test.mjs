@@ -16,10 +16,8 @@ test("the wheel's response is set on the page, plotted and kept for that wheel",
   skip: missing ? "ffb_tray_test_wheel is not built" : false,
   timeout: 60_000,
 }, async () => {
-  const program = new Program({ binary: TEST_WHEEL_BINARY });
-  const axis = join(program.folder, "axis");
-  writeFileSync(axis, "absent");
-  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null" };
+  const program = Program.withWheel("absent");
+  const axis = program.axis;
   await program.start();
   const page = await browser.context.newPage();
   try {
@@ -80,12 +78,12 @@ test("the page binds the wheel's button and measures its minimum force", {
   skip: missing ? "ffb_tray_test_wheel is not built" : false,
   timeout: 60_000,
 }, async () => {
-  const program = new Program({ binary: TEST_WHEEL_BINARY });
-  const axis = join(program.folder, "axis");
+  const program = Program.withWheel("0");
+  const axis = program.axis;
   const buttons = join(program.folder, "buttons");
-  writeFileSync(axis, "0");
-  program.extraEnv = { FFB_TEST_WHEEL_AXIS: axis, FFB_TEST_WHEEL_LOG: "/dev/null",
-    FFB_TEST_WHEEL_BUTTONS: buttons, FFB_TEST_WHEEL_BREAKAWAY: String(Math.trunc(0.12 * 32767)) };
+  Object.assign(program.extraEnv, {
+    FFB_TEST_WHEEL_BUTTONS: buttons, FFB_TEST_WHEEL_BREAKAWAY: String(Math.trunc(0.12 * 32767)),
+  });
   await program.start();
   const page = await browser.context.newPage();
   try {
