@@ -123,7 +123,9 @@ test("a hidden page stops asking and catches up with since when shown again", {
       null, { timeout: 15_000 });
     await page.waitForTimeout(1000);
     assert.ok(connections.length >= 10, `${connections.length} replies`);
-    assert.ok(new Set(connections).size <= 3, `${connections.length} replies on ${new Set(connections).size} connections`);
+    // The page's other polls share the browser's connections (at most six to one host), so
+    // which of them carries /forces varies; a connection per reply would be dozens.
+    assert.ok(new Set(connections).size <= 6, `${connections.length} replies on ${new Set(connections).size} connections`);
     const hide = (hidden) => page.evaluate((value) => {
       Object.defineProperty(document, "hidden", { configurable: true, get: () => value });
       document.dispatchEvent(new Event("visibilitychange"));
